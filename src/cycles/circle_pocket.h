@@ -1,0 +1,10 @@
+// G85: the circular pocket.
+#pragma once
+
+#include "interpreter/sim_state.h"
+
+namespace cnc {
+
+void CirclePocket(SimState& s);
+
+}  // namespace cnc

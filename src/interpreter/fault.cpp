@@ -1,0 +1,19 @@
+// Texts of the faults that end a run.
+#include "interpreter/fault.h"
+
+namespace cnc {
+
+const char* FaultText(Fault fault) {
+  switch (fault) {
+    case Fault::None: return "no fault";
+    case Fault::ArcRadiusNegative: return "the arc radius is negative";
+    case Fault::ArcNoCenter: return "the radius is too small for the chord: the arc has no centre";
+    case Fault::ToolLargerThanArc: return "tool radius larger than the arc radius";
+    case Fault::PocketNoInfeed: return "the pocket has no infeeds (D word missing or 0)";
+    case Fault::PocketNoTool: return "the pocket needs a tool radius of at least one step";
+    case Fault::PocketTooSmall: return "the pocket radius is smaller than the tool radius";
+  }
+  return "unknown fault";
+}
+
+}  // namespace cnc

@@ -1,0 +1,10 @@
+// The reset that opens every walk over the program.
+#pragma once
+
+#include "interpreter/sim_state.h"
+
+namespace cnc {
+
+void ResetRun(SimState& s);
+
+}  // namespace cnc

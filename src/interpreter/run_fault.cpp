@@ -1,0 +1,37 @@
+// Raising and describing the fault that ends a run.
+#include "interpreter/run_fault.h"
+
+namespace cnc {
+
+void RaiseFault(SimState& s, Fault fault) {
+  if (s.RunFault.kind == Fault::None) {
+    FaultReport& r = s.RunFault;
+    r.kind = fault;
+    // CurBlock's line stands two lines behind the line source (the end text counts as a line).
+    int64_t index = static_cast<int64_t>(s.LineIndex) - 2;
+    if (index >= 0 && static_cast<size_t>(index) < s.ProgramLines.size()) {
+      r.lineIndex = static_cast<int32_t>(index);
+      r.fileLine = s.ProgramLines.FileLine(static_cast<size_t>(index));
+      r.lineText = std::string(s.ProgramLines.Line(static_cast<size_t>(index)));
+    } else {
+      r.lineIndex = -1;
+      r.fileLine = 0;
+      r.lineText = "M02";
+    }
+  }
+  s.StopRequested = true;
+}
+
+std::string FaultMessage(const SimState& s) {
+  const FaultReport& r = s.RunFault;
+  if (r.kind == Fault::None) return {};
+  std::string m;
+  if (r.fileLine > 0) {
+    m = "line " + std::to_string(r.fileLine) + " (" + r.lineText + "): ";
+  } else {
+    m = "at the end of the program: ";
+  }
+  return m + FaultText(r.kind);
+}
+
+}  // namespace cnc

@@ -1,0 +1,18 @@
+// Raising a fault: the run ends at its next check like a STOP, and the report keeps the line of
+// the block being executed (CurBlock) for the user.
+#pragma once
+
+#include <string>
+
+#include "interpreter/sim_state.h"
+
+namespace cnc {
+
+// Records the fault (only the first of a run counts) with the line of CurBlock and sets
+// StopRequested.
+void RaiseFault(SimState& s, Fault fault);
+
+// "line 12 (G02X10R2): the radius is too small ..." — the report in plain words.
+std::string FaultMessage(const SimState& s);
+
+}  // namespace cnc

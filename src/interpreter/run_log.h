@@ -1,0 +1,48 @@
+// The run log next to the program: one writer per record kind. Every record is one write of
+// complete lines (CR LF ends) to the file opened for appending. Records other than the title and
+// the fit are written only while MainPass is set; the writers check that themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "interpreter/sim_state.h"
+
+namespace cnc {
+
+// The log's name: the program's path with its extension replaced by ".LOG" (".LOG" appended when
+// the name has none). A log name that is the program file itself gets ".LOG" appended instead,
+// so the program is never overwritten.
+std::string LogFileNameFor(const std::string& programFileName);
+
+void CreateLog(SimState& s);  // creates the log anew with its title record
+void CloseLog(SimState& s);   // at the end of the run
+
+// Field forms of the records.
+void AppendInt(std::string& out, int64_t v, int width = 0);               // int / int(w)
+void AppendReal(std::string& out, long double v, int width, int decimals);  // real(w, d), always "."
+
+void LogFit(SimState& s);                    // "OffSetX:" ... (always)
+void LogSeparator(SimState& s);              // 24 hyphens
+void LogBlockText(SimState& s, std::string_view text);
+void LogFeed(SimState& s);                   // "Set V0 =<FeedRate> mm/min"
+void LogFeedForG(SimState& s, int gNumber);  // G00 record, or the G01/G02/G03 record with its empty line
+void LogCorner(SimState& s, std::string_view kind);  // "Corner: 1", "3A", ...
+void LogCircle(SimState& s);                 // "Circle"
+void LogPassante(SimState& s);               // "Passante"
+void LogTangent(SimState& s, float u);       // "Tangente =" real(6,4)
+void LogSecant(SimState& s, float u, float t1, float t2);  // "Sekante =%6.4f aus %10.6f  %10.6f"
+void LogLineStart(SimState& s, long double dx, long double dy, int32_t dz);  // "LineTo:  "
+void LogArcStart(SimState& s, float a0, float a1, float b, int32_t bl);      // "CircleTo " (two lines)
+void LogPenPos(SimState& s);                 // "PenPos:  "
+void LogInsertCircle(SimState& s);           // "Insert Circle after Line"
+void LogCompensation(SimState& s, int32_t side);  // "SET Korrektur ..."
+void LogDistanceModeRecord(SimState& s);     // "SET Relative/Absolute Koordinaten" by RelativeMode
+void LogUnitsRecord(SimState& s, int number);  // "SET Zoll" (70) / "SET Metrisch" (71)
+void LogToolChange(SimState& s);             // "Set Drill with :"
+void LogRectPocket(SimState& s, float angle, int32_t infeeds);            // "Winkel :"
+void LogCirclePocket(SimState& s, float rs, float rmax, int32_t infeeds);  // "Bag with R:"
+void LogEnd(SimState& s);                    // "End of Program"
+
+}  // namespace cnc

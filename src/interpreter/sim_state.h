@@ -1,0 +1,135 @@
+// The shared interpreter state: every variable the subsystems hand values through, in one object,
+// grouped by the subsystem that owns it. A run, a test or a benchmark builds one SimState on a
+// canvas (the drawing area) and a set of controls (the window) and calls the routines on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "interpreter/controls.h"
+#include "interpreter/fault.h"
+#include "program/block_slot.h"
+#include "program/program_text.h"
+#include "view/canvas.h"
+
+namespace cnc {
+
+// One byte of step bits: 1 X+, 2 X-, 4 Y+, 8 Y-, 16 Z+, 32 Z-; 0 moves nothing.
+using StepMask = uint8_t;
+inline constexpr StepMask kStepXPlus = 1, kStepXMinus = 2, kStepYPlus = 4, kStepYMinus = 8, kStepZPlus = 16,
+                          kStepZMinus = 32;
+
+// Where step masks leave the simulation (the output hook). None is attached by default.
+class StepSink {
+ public:
+  virtual ~StepSink() = default;
+  virtual void OutputStep(StepMask mask) = 0;
+};
+
+// Per-axis Bresenham record of the linear interpolator.
+struct AxisStepper {
+  int32_t Delta = 0;     // steps this axis takes during the move (not negative after set-up)
+  int32_t Accum = 0;     // error accumulator, 0 .. MajorSteps-1 between iterations
+  bool IsMajor = false;  // this axis steps on every iteration
+  StepMask StepBit = 0;  // this axis's bit in the direction of the move
+};
+
+struct SimState {
+  SimState(Canvas& canvas, Controls& controls) : PaintBox1(canvas), Form1(controls) {}
+  SimState(const SimState&) = delete;
+  SimState& operator=(const SimState&) = delete;
+
+  // ---- The outside world ----------------------------------------------------------------------
+  Canvas& PaintBox1;  // the drawing area
+  Controls& Form1;    // the window's controls and its input handling
+  StepSink* StepOutput = nullptr;  // receives every mask OutputSteps gets; none by default
+
+  // ---- Program text: loading and line source ----------------------------------------------------
+  std::string ProgramFileName;  // full path of the loaded program
+  ProgramText ProgramLines;     // normalised lines of the loaded program
+  bool ProgramLoaded = false;   // ProgramLines is absent until the first load
+  std::string LoadError;        // why the last load could not read the file; empty when it could
+  int32_t LineIndex = 0;        // 0-based index of the next line FetchLine hands out
+  std::string BlockText;        // the line handed out or re-read last; the word readers read it
+
+  // ---- Program text: block decoding and look-ahead ----------------------------------------------
+  BlockSlot PrevBlock;        // the block before (start point of the current move)
+  BlockSlot CurBlock;         // the block being executed
+  BlockSlot NextBlock;        // the block after it
+  int32_t StepsPerUnit = 1;   // steps per program unit: 100 metric (G71), 39 inch (G70); 1 before a run
+  bool RelativeMode = false;  // G91 in force (set when G90/G91 is decoded)
+
+  // ---- Interpreter: the run ---------------------------------------------------------------------
+  int32_t ToolRadius = 0;           // steps
+  bool CompLeft = false;            // G41: tool left of the path
+  bool CompRight = false;           // G42: tool right of the path
+  int32_t FeedRate = 0;             // last F word; only logged
+  bool RapidMode = false;           // the last straight or arc block was a G00
+  bool MainPass = false;            // main pass under way: log, pause, per-step display
+  bool RunFinished = false;         // the main pass has ended: no pause after a move
+  bool StopRequested = false;       // STOP clicked, a fault, or the step budget spent
+  bool RunMode = false;             // RUN (continuous); clear: STEP (pause after each move)
+  bool NextStepRequested = false;   // NextPos clicked; consumed by the pause
+  std::string PrevBlockText;        // block-text record of the next turn
+  TColor CutPenColor = clRed;       // pen colour at or below Z = 0
+  int32_t CutPenWidth = 1;          // pen width in steps at or below Z = 0
+
+  // ---- Interpreter: run log ---------------------------------------------------------------------
+  std::string LogFileName;  // the program's path with ".LOG" for its extension
+  int LogFd = -1;           // open file descriptor during a run; -1 when closed
+  bool LogFailed = false;   // the log could not be created or a record could not be written
+  std::string LogError;     // why, in plain words
+  std::string LogBuffer;    // one record is formatted here, then written with one write
+  char DecimalSeparator = '.';  // the locale's, for the position display and the "Sekante =" record
+
+  // ---- Motion: step plotting --------------------------------------------------------------------
+  uint16_t PosX = 0;            // machine X in steps, wraps at 16 bits
+  uint16_t PosY = 0;            // machine Y in steps, wraps at 16 bits
+  int16_t PosZ = 0;             // machine Z in whole program units; above 0 is above the work
+  int32_t LastPenZ = 0;         // the Z the pen was last chosen for
+  bool FirstCutSaved = false;   // the first red step has been recorded
+  uint16_t FirstCutX = 0;       // steps, position after the first red step
+  uint16_t FirstCutY = 0;       // steps
+  int32_t FirstCutZ = 0;        // whole program units
+  std::array<StepMask, 10> StepQueue{};  // masks drawn but not yet output, oldest first
+  int32_t StepQueueLen = 0;     // masks in StepQueue, 0..10
+  bool FlushSteps = false;      // empty the queue at once (set around a linear move's last step)
+  uint64_t StepCount = 0;       // every ApplyStep of the run, for the summary
+  uint64_t MaxSteps = 0;        // stop the run after this many steps; 0: no limit
+  bool StepBudgetSpent = false; // MaxSteps was reached
+
+  // ---- Motion: linear interpolation -------------------------------------------------------------
+  float TargetX = 0;  // steps, end point of the next move (direction point of an arc)
+  float TargetY = 0;  // steps
+  AxisStepper AxisX, AxisY, AxisZ;
+  int32_t MajorSteps = 0;  // largest Delta, the Bresenham denominator
+  int32_t StepsLeft = 0;   // iterations still to run
+
+  // ---- Motion: circular interpolation -----------------------------------------------------------
+  int32_t CenterX = 0;      // steps
+  int32_t CenterY = 0;      // steps
+  int32_t ArcRadius = 0;    // steps
+  bool ArcClockwise = false;
+
+  // ---- View -------------------------------------------------------------------------------------
+  float ViewScale = 1.0f;    // pixels per step
+  int32_t ViewOriginX = 0;   // step X at the drawing's left edge
+  int32_t ViewOriginY = 0;   // step Y at the drawing's bottom edge
+  uint16_t ShownX = 0;       // X last shown, whole program units
+  uint16_t ShownY = 0;       // Y last shown, whole program units
+  int32_t ShownZ = 0;        // Z last shown
+
+  // ---- Compensation -----------------------------------------------------------------------------
+  int32_t CompOffset = 0;    // signed offset in steps (+ right of the path, - left)
+  float ArcCenterDX = 0;     // steps, arc centre relative to its start point
+  float ArcCenterDY = 0;     // steps
+  float ArcAngle = 0;        // radians, from the centre to the arc's start point
+  float ArcEndAngle = 0;     // radians, from the centre to the programmed end point
+  bool ArcNeeded = false;    // a connecting arc is needed
+
+  // ---- Faults -----------------------------------------------------------------------------------
+  FaultReport RunFault;  // the fault that ended the run; kind None while none has
+};
+
+}  // namespace cnc

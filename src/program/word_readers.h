@@ -1,0 +1,23 @@
+// The word readers: the value of an address letter in the current BlockText.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "interpreter/sim_state.h"
+
+namespace cnc {
+
+// The number text after the first occurrence of letter in BlockText (at most 255 characters of
+// "+-.0123456789"); empty when the letter does not occur.
+std::string_view WordText(const SimState& s, char letter);
+// The word's value times StepsPerUnit (steps), stored as a float; 0 when absent.
+float RealWord(const SimState& s, char letter);
+// The word's integer value; 0 when absent.
+int32_t IntWord(const SimState& s, char letter);
+
+// Text to number, the longest well-formed prefix: optional sign, digits, optional point and digits.
+float ParseReal(std::string_view text);
+int32_t ParseInt(std::string_view text);
+
+}  // namespace cnc

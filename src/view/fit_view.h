@@ -1,0 +1,10 @@
+// The pre-scan that collects the program's extents and fits it, centred, into the drawing area.
+#pragma once
+
+#include "interpreter/sim_state.h"
+
+namespace cnc {
+
+void FitView(SimState& s);
+
+}  // namespace cnc
