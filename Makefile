@@ -8,7 +8,7 @@ PACKAGES  := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-
 WERROR    := $(if $(CI),ON,OFF)
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run demo demo-headless bench clean
 
 all: build
 
@@ -30,8 +30,32 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# `make run`: the window on the demo when there is a display and the window was built; otherwise
+# the same program headless through cncsim-run, saying where the log and the picture went.
+# Nothing is written next to the demo except its run log (examples/demo.LOG), as DRAW does.
+DEMO      ?= $(CURDIR)/examples/demo.cnc
+DEMO_PNG  ?= $(abspath $(BUILD))/demo.png
+
 run: build
-	@echo "The window arrives in a later step; nothing to start yet."
+	@if [ -x $(BUILD)/cncsim ] && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "Starting the window on $(DEMO)"; \
+	  $(BUILD)/cncsim "$(DEMO)"; \
+	else \
+	  if [ -x $(BUILD)/cncsim ]; then \
+	    echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty): running the demo headless with cncsim-run."; \
+	  else \
+	    echo "The window ($(BUILD)/cncsim) is not built: running the demo headless with cncsim-run."; \
+	  fi; \
+	  $(MAKE) --no-print-directory demo-headless; \
+	fi
+
+# The demo without a window, always: `make demo`.
+demo: build demo-headless
+
+demo-headless:
+	$(BUILD)/cncsim-run --png "$(DEMO_PNG)" "$(DEMO)"
+	@echo "Run log: $(basename $(DEMO)).LOG"
+	@echo "Drawing: $(DEMO_PNG)"
 
 clean:
 	rm -rf $(BUILD)

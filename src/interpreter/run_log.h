@@ -28,7 +28,7 @@ void LogSeparator(SimState& s);              // 24 hyphens
 void LogBlockText(SimState& s, std::string_view text);
 void LogFeed(SimState& s);                   // "Set V0 =<FeedRate> mm/min"
 void LogFeedForG(SimState& s, int gNumber);  // G00 record, or the G01/G02/G03 record with its empty line
-void LogCorner(SimState& s, std::string_view kind);  // "Corner: 1", "3A", ...
+void LogCorner(SimState& s, std::string_view kind);  // "Corner: " and the case: "1", "2", "3A", "3B", "3C", "4"
 void LogCircle(SimState& s);                 // "Circle"
 void LogPassante(SimState& s);               // "Passante"
 void LogTangent(SimState& s, float u);       // "Tangente =" real(6,4)

@@ -72,6 +72,7 @@ struct SimState {
   bool RunMode = false;             // RUN (continuous); clear: STEP (pause after each move)
   bool NextStepRequested = false;   // NextPos clicked; consumed by the pause
   std::string PrevBlockText;        // block-text record of the next turn
+  uint64_t BlockCount = 0;          // turns of the main pass this run, for the summary
   TColor CutPenColor = clRed;       // pen colour at or below Z = 0
   int32_t CutPenWidth = 1;          // pen width in steps at or below Z = 0
 

@@ -9,4 +9,8 @@ namespace cnc {
 
 void ArcMove(SimState& s, int32_t targetZ);
 
+// The most iterations an arc of this sweep (radians) and angle increment may take: a backstop
+// far above what any arc that reaches its end needs.
+uint64_t ArcIterationLimit(long double sweep, float increment);
+
 }  // namespace cnc

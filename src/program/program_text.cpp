@@ -1,26 +1,96 @@
-// Storage of the normalised program lines.
+// Storage of the normalised program lines: one buffer of CR-ended lines with SUB bytes for the
+// skipped file lines, a checkpoint every kCheckpointLines lines, and the line looked up last.
 #include "program/program_text.h"
+
+#include <cstring>
 
 namespace cnc {
 
 void ProgramText::Clear() {
   std::string().swap(data_);
-  std::vector<uint64_t>().swap(ends_);
-  std::vector<uint32_t>().swap(fileLines_);
+  std::vector<uint64_t>().swap(checkpointOffset_);
+  std::vector<uint32_t>().swap(checkpointFileLine_);
+  count_ = 0;
+  lastFileLine_ = 0;
+  cursorIndex_ = SIZE_MAX;
 }
 
-void ProgramText::Reserve(size_t bytes) { data_.reserve(bytes); }
+void ProgramText::Reserve(size_t bytes) {
+  data_.reserve(bytes);
+}
 
 void ProgramText::Append(std::string_view line, uint32_t fileLine) {
-  data_.append(line);
-  ends_.push_back(data_.size());
-  fileLines_.push_back(fileLine);
+  OpenLine(fileLine);
+  AddToLine(line);
+  CloseLine();
 }
 
+void ProgramText::OpenLine(uint32_t fileLine) {
+  if (fileLine <= lastFileLine_ && lastFileLine_ < UINT32_MAX) fileLine = lastFileLine_ + 1;
+  if (count_ % kCheckpointLines == 0) {
+    // The checkpoint carries the number itself: no markers needed in front of this line.
+    checkpointOffset_.push_back(data_.size());
+    checkpointFileLine_.push_back(fileLine);
+  } else if (fileLine > lastFileLine_ + 1) {
+    data_.append(fileLine - lastFileLine_ - 1, kSkipped);
+  }
+  lastFileLine_ = fileLine;
+  ++count_;
+}
+
+namespace {
+
+// Shrinking copies the used part; done only when that fits in the unused part, so the peak never
+// rises above what the container already holds.
+template <typename Container>
+void ShrinkIfHalfEmpty(Container& c) {
+  if (c.size() <= c.capacity() / 2) c.shrink_to_fit();
+}
+
+}  // namespace
+
 void ProgramText::ShrinkToFit() {
-  data_.shrink_to_fit();
-  ends_.shrink_to_fit();
-  fileLines_.shrink_to_fit();
+  ShrinkIfHalfEmpty(data_);
+  ShrinkIfHalfEmpty(checkpointOffset_);
+  ShrinkIfHalfEmpty(checkpointFileLine_);
+}
+
+size_t ProgramText::StartAfter(size_t lineEnd) const {
+  size_t p = lineEnd + 1;
+  while (p < data_.size() && data_[p] == kSkipped)
+    ++p;
+  return p;
+}
+
+size_t ProgramText::EndOf(size_t lineStart) const {
+  const char* base = data_.data();
+  const void* end = std::memchr(base + lineStart, kLineEnd, data_.size() - lineStart);
+  return static_cast<size_t>(static_cast<const char*>(end) - base);
+}
+
+std::string_view ProgramText::Line(size_t i) const {
+  size_t checkpoint = i / kCheckpointLines;
+  if (cursorIndex_ > i || cursorIndex_ / kCheckpointLines != checkpoint) {
+    cursorIndex_ = checkpoint * kCheckpointLines;
+    cursorBegin_ = checkpointOffset_[checkpoint];
+    cursorEnd_ = EndOf(cursorBegin_);
+  }
+  for (; cursorIndex_ < i; ++cursorIndex_) {
+    cursorBegin_ = StartAfter(cursorEnd_);
+    cursorEnd_ = EndOf(cursorBegin_);
+  }
+  return std::string_view(data_.data() + cursorBegin_, cursorEnd_ - cursorBegin_);
+}
+
+uint32_t ProgramText::FileLine(size_t i) const {
+  size_t begin = checkpointOffset_[i / kCheckpointLines];
+  uint64_t fileLine = checkpointFileLine_[i / kCheckpointLines];
+  for (size_t k = i % kCheckpointLines; k > 0; --k) {
+    size_t end = EndOf(begin);
+    begin = StartAfter(end);
+    fileLine += 1 + (begin - end - 1);  // this line plus the skipped ones before it
+  }
+  return fileLine > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(fileLine);
 }
 
 }  // namespace cnc

@@ -1,7 +1,8 @@
 // The normalised lines of the loaded program, held in one buffer with their file line numbers,
-// so that a program of millions of short lines costs little more than its own size.
+// so that a program costs no more memory than its file, however short or long its lines are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,26 +10,55 @@
 
 namespace cnc {
 
+// Layout of the buffer: every stored line is followed by a CR (13), and the file lines skipped
+// before a stored line (comments, empty lines) are each recorded as one SUB byte (26) in front of
+// it. Neither byte can occur inside a stored line (CR ends a line, SUB ends the text), and each
+// stands for at least one byte of the file, so the buffer never outgrows the file by more than
+// the CR of a last line that had none. Every kCheckpointLines-th line keeps its offset and file
+// line number; any other line is found by walking forward from its checkpoint, or from the line
+// looked up last when that is nearer: the passes read the lines in order, so most look-ups take
+// one step. (That remembered line makes Line() unfit for concurrent readers; there is one thread.)
 class ProgramText {
  public:
-  void Clear();
+  static constexpr size_t kCheckpointLines = 16;
+
+  void Clear();  // no lines; all memory given back
   void Reserve(size_t bytes);
+
+  // A line must hold neither CR nor SUB. fileLine is the line's 1-based number in the file; the
+  // numbers of successive lines increase (a number not above the previous one counts as the next).
   void Append(std::string_view line, uint32_t fileLine);
+  // The same in pieces, for a loader that streams: OpenLine, any number of AddToLine, CloseLine.
+  void OpenLine(uint32_t fileLine);
+  void AddToLine(std::string_view piece) { data_.append(piece); }
+  void CloseLine() { data_.push_back(kLineEnd); }
+
+  // Gives back unused capacity where the copy this takes fits in the unused part.
   void ShrinkToFit();
 
-  size_t size() const { return fileLines_.size(); }
-  bool empty() const { return fileLines_.empty(); }
-  std::string_view Line(size_t i) const {
-    size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(data_).substr(begin, ends_[i] - begin);
-  }
-  uint32_t FileLine(size_t i) const { return fileLines_[i]; }  // 1-based line number in the file
-  size_t Bytes() const { return data_.size(); }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string_view Line(size_t i) const;
+  uint32_t FileLine(size_t i) const;             // 1-based line number in the file
+  size_t Bytes() const { return data_.size(); }  // bytes held for the lines, markers included
 
  private:
-  std::string data_;               // all lines back to back
-  std::vector<uint64_t> ends_;     // end offset of each line in data_
-  std::vector<uint32_t> fileLines_;
+  static constexpr char kLineEnd = 13;
+  static constexpr char kSkipped = 26;
+
+  size_t StartAfter(size_t lineEnd) const;  // start of the line after the CR at lineEnd
+  size_t EndOf(size_t lineStart) const;     // offset of the CR that ends the line
+
+  std::string data_;
+  std::vector<uint64_t> checkpointOffset_;  // start of line k * kCheckpointLines in data_
+  std::vector<uint32_t> checkpointFileLine_;
+  size_t count_ = 0;
+  uint32_t lastFileLine_ = 0;
+
+  // The line looked up last: its index, start and end (the offset of its CR).
+  mutable size_t cursorIndex_ = SIZE_MAX;
+  mutable size_t cursorBegin_ = 0;
+  mutable size_t cursorEnd_ = 0;
 };
 
 }  // namespace cnc

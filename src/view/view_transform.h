@@ -25,6 +25,8 @@ void SetPen(SimState& s, TColor color, int32_t width);  // width in steps, -1 ke
 void PaintBox1MouseMove(SimState& s, int x, int y);
 
 // "%6f%7f%3d" with two decimals and the locale's separator (the position display).
-std::string FormatPosition(float xs, float ys, int32_t z, char decimalSeparator);
+std::string FormatPosition(long double xs, long double ys, int32_t z, char decimalSeparator);
+// "%6f%7f        ": the position under the mouse pointer, the Z column blanked.
+std::string FormatPointer(long double xu, long double yu, char decimalSeparator);
 
 }  // namespace cnc

@@ -2,6 +2,7 @@
 #include "support/test_paths.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,10 +14,26 @@ namespace cnc::test {
 std::string ProgramsDir() { return CNCSIM_TEST_PROGRAMS; }
 std::string SourceDir() { return CNCSIM_SOURCE_DIR; }
 
+// All scratch folders of one test process live under one root that is removed when the process
+// ends, so test runs leave nothing behind.
+static const std::filesystem::path& ScratchRoot() {
+  static const std::filesystem::path root = [] {
+    std::filesystem::path r =
+        std::filesystem::temp_directory_path() / ("cncsim-test-" + std::to_string(getpid()));
+    std::filesystem::remove_all(r);
+    std::filesystem::create_directories(r);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(ScratchRoot(), ec);
+    });
+    return r;
+  }();
+  return root;
+}
+
 std::string ScratchDir() {
   static std::atomic<int> counter{0};
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("cncsim-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::path dir = ScratchRoot() / std::to_string(counter++);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();

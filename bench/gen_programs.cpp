@@ -1,0 +1,104 @@
+// Writes the large benchmark programs: a long compensated contour, a big pocket job, and a program
+// of a million mixed lines. Usage: gen_programs OUTDIR
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Millimetres with two decimals; every third number with a decimal comma, as hand-written
+// programs often have.
+std::string Mm(double v, int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  if (i % 3 == 0) {
+    size_t p = s.find('.');
+    if (p != std::string::npos) s[p] = ',';
+  }
+  return s;
+}
+
+// (a) A stadium-shaped contour lap after lap under G41: the straight sides in 0.5 mm G01 segments,
+// the round ends as G03 arcs with I/J, about 200 000 segments in all.
+void WriteContour(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("; Kontur: 200000 Segmente unter G41\r\nG71\r\nG90\r\nF300\r\nM06 T6\r\nG00 X150 Y150 Z2\r\n", f);
+  std::fputs("G41\r\nG01 Z-1\r\n", f);
+  int n = 0;
+  for (int lap = 0; n < 200000; ++lap) {
+    double r = 40 + (lap % 7) * 8;  // 40 .. 88 mm
+    double y0 = 200 - r, y1 = 200 + r;
+    std::fprintf(f, "G01 X150 Y%s\r\n", Mm(y0, n).c_str());
+    for (int i = 1; i <= 400; ++i, ++n) std::fprintf(f, "G01 X%s Y%s\r\n", Mm(150 + i * 0.5, n).c_str(), Mm(y0, n).c_str());
+    std::fprintf(f, "G03 X350 Y%s I0 J%s\r\n", Mm(y1, n).c_str(), Mm(r, n).c_str());
+    for (int i = 1; i <= 400; ++i, ++n) std::fprintf(f, "g01 x%s y%s\r\n", Mm(350 - i * 0.5, n).c_str(), Mm(y1, n).c_str());
+    std::fprintf(f, "G03 X150 Y%s I0 J-%s ; Bogen\r\n", Mm(y0, n).c_str(), Mm(r, n).c_str());
+  }
+  std::fputs("G01 Z2\r\nG40\r\nM30\r\n", f);
+  std::fclose(f);
+}
+
+// (b) A 300 x 200 mm rectangular pocket with a 3 mm tool in five infeeds, then circular pockets.
+void WritePockets(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("; Taschen\r\nG71\r\nG90\r\nF200\r\nM06 T3\r\n", f);
+  std::fputs("G00 X200 Y150 Z2\r\nG86 X300 Y200 I0 D5 Z5\r\n", f);
+  const double centres[][2] = {{450, 80}, {450, 220}, {560, 80}, {560, 220}};
+  for (const auto& c : centres) {
+    std::fprintf(f, "G00 X%.0f Y%.0f Z2\r\nG85 R45 D3 Z3\r\n", c[0], c[1]);
+  }
+  std::fputs("G00 X0 Y0 Z10\r\nM30\r\n", f);
+  std::fclose(f);
+}
+
+// (c) A million lines: short moves and arcs, feed words, comments and blank lines.
+void WriteMillion(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("; eine Million Zeilen\r\nG71\r\nG90\r\nF250\r\nG00 X100 Y100 Z2\r\nG01 Z-1\r\n", f);
+  double x = 100, y = 100;
+  int lines = 6;
+  for (int i = 0; lines < 999999; ++i) {
+    switch (i % 10) {
+      case 3:
+        std::fputs("; Kommentar zur Bahn\r\n", f);
+        break;
+      case 6:
+        std::fputs("\r\n", f);
+        break;
+      case 8:
+        std::fprintf(f, "F%d\r\n", 200 + i % 50);
+        break;
+      case 9: {  // a small arc of radius 0.1 mm to the left of the point
+        std::fprintf(f, "G03 X%s Y%s I0 J0,1\r\n", Mm(x, 1).c_str(), Mm(y, 1).c_str());
+        break;
+      }
+      default: {
+        double a = i * 0.0007;
+        x = 300 + 200 * std::cos(a) * (0.6 + 0.4 * std::sin(7 * a));
+        y = 200 + 150 * std::sin(a) * (0.6 + 0.4 * std::sin(7 * a));
+        std::fprintf(f, "G01 X%s Y%s\r\n", Mm(x, i).c_str(), Mm(y, i).c_str());
+      }
+    }
+    ++lines;
+  }
+  std::fputs("M30\r\n", f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gen_programs OUTDIR\n");
+    return 2;
+  }
+  std::filesystem::create_directories(argv[1]);
+  std::string dir = argv[1];
+  WriteContour(dir + "/contour.cnc");
+  WritePockets(dir + "/pockets.cnc");
+  WriteMillion(dir + "/million.cnc");
+  std::printf("wrote %s/contour.cnc, pockets.cnc, million.cnc\n", dir.c_str());
+  return 0;
+}

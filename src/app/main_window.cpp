@@ -1,0 +1,400 @@
+// The main window: its form (drawing area, control panel, status line), its handlers, and the
+// Controls through which a run under way lets the window serve the user.
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <clocale>
+#include <limits>
+
+#include "app/run_report.h"
+#include "interpreter/run.h"
+#include "program/line_source.h"
+#include "view/view_transform.h"
+
+namespace cnc {
+
+namespace {
+
+// The window's design size: the drawing area is 880 x 496 pixels inside its frame, as the
+// command-line tool draws by default, so both front ends draw the same picture.
+constexpr int kClientWidth = 900;
+constexpr int kDrawingHeight = 521 + 7;  // frame (8, 8) 884 x 513, then the gap above the panel
+constexpr int kPanelHeight = 57;
+constexpr QPoint kDesignPosition(289, 384);
+constexpr qint64 kFrameMillis = 16;  // about 60 repaints a second at most
+const char* const kRunningText = "Running ... STOP ends the run; STEP/RUN switches between pausing after every move and running on.";
+constexpr uint64_t kNothingPainted = std::numeric_limits<uint64_t>::max();
+
+QFont Font(const QStringList& families, int pixels, QFont::StyleHint hint) {
+  QFont f;
+  f.setFamilies(families);
+  f.setStyleHint(hint);
+  f.setPixelSize(pixels);
+  if (hint == QFont::TypeWriter) f.setFixedPitch(true);
+  return f;
+}
+
+QFont PanelFont() {
+  return Font({"MS Sans Serif", "Nimbus Sans", "Liberation Sans", "Arial", "Helvetica"}, 11, QFont::SansSerif);
+}
+
+QFont FixedFont(const QString& family, int pixels) {
+  return Font({family, "Nimbus Mono PS", "Liberation Mono", "Courier", "DejaVu Sans Mono"}, pixels,
+              QFont::TypeWriter);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect at) {
+  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+  b->setObjectName(name);
+  b->setGeometry(at);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect at) {
+  auto* l = new QLabel(QString::fromLatin1(caption), parent);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setGeometry(at);
+  // The captions grow to their text like the toolkit's static texts, so no font cuts them.
+  l->resize(std::max(at.width(), l->sizeHint().width()), at.height());
+  return l;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), canvas_(880, 496), s_(canvas_, *this) {
+  BuildForm();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildForm() {
+  setObjectName("Form1");
+  setFont(PanelFont());
+  setAcceptDrops(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* drawingSide = new QWidget(this);
+  auto* drawingLayout = new QVBoxLayout(drawingSide);
+  drawingLayout->setContentsMargins(8, 8, 8, 7);
+  Temperaturferlauf = new QFrame(drawingSide);
+  Temperaturferlauf->setObjectName("Temperaturferlauf");
+  Temperaturferlauf->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Temperaturferlauf->setLineWidth(1);
+  Temperaturferlauf->setAutoFillBackground(true);
+  QPalette white = Temperaturferlauf->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  Temperaturferlauf->setPalette(white);
+  auto* frameLayout = new QVBoxLayout(Temperaturferlauf);
+  frameLayout->setContentsMargins(1, 14, 1, 1);  // with the frame line: 880 x 496 inside 884 x 513
+  PaintBox1 = new TPaintBox(canvas_, Temperaturferlauf);
+  PaintBox1->setObjectName("PaintBox1");
+  frameLayout->addWidget(PaintBox1);
+  drawingLayout->addWidget(Temperaturferlauf);
+  layout->addWidget(drawingSide, 1);
+
+  BuildPanel();
+  layout->addWidget(Panel1);
+
+  StatusLine = new TStatusLine(this);
+  StatusLine->setObjectName("StatusLine");
+  StatusLine->SetText("Open a program with File (or drop it on the window), then press DRAW.");
+  layout->addWidget(StatusLine);
+
+  SetTabOrder();
+  int statusHeight = StatusLine->sizeHint().height();
+  resize(kClientWidth, kDrawingHeight + kPanelHeight + statusHeight);
+  setMinimumSize(StaticText1->geometry().right() + 8, kPanelHeight + statusHeight + 120);
+
+  // The design's place, moved as little as needed to keep the window on a smaller screen.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect room = screen->availableGeometry();
+    QPoint at(std::clamp(kDesignPosition.x(), room.left(), std::max(room.left(), room.right() - width())),
+              std::clamp(kDesignPosition.y(), room.top(), std::max(room.top(), room.bottom() - height() - 40)));
+    move(at);
+  }
+
+  connect(PaintBox1, &TPaintBox::MouseMove, this, &TForm1::PaintBox1MouseMove);
+  connect(PaintBox1, &TPaintBox::Resized, this, [this] {
+    // The picture stays as drawn until the next DRAW makes a new one of the new size; before the
+    // first run there is no picture, and the pointer display follows the new size at once.
+    if (!running_ && !pictureDrawn_) FitCanvasToPaintBox();
+  });
+  connect(Step_Run, &QPushButton::clicked, this, &TForm1::Step_RunClick);
+  connect(Stop1, &QPushButton::clicked, this, &TForm1::Stop1Click);
+  connect(UpDown2, &TUpDown::Click, this, &TForm1::UpDown2Click);
+  connect(LineButton, &QPushButton::clicked, this, &TForm1::LineButtonClick);
+  connect(FileButton, &QPushButton::clicked, this, &TForm1::FileButtonClick);
+}
+
+void TForm1::BuildPanel() {
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(kPanelHeight);
+
+  Step_Run = MakeButton(Panel1, "Step_Run", "STEP", {8, 8, 70, 30});
+  StaticText2 = MakeLabel(Panel1, "StaticText2", "StepModus", {16, 39, 58, 17});
+  Stop1 = MakeButton(Panel1, "Stop1", "STOP", {88, 8, 70, 30});
+
+  ComboBox1 = new QComboBox(Panel1);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->addItems({"Links", "keine", "Rechts"});
+  ComboBox1->setEditable(false);
+  ComboBox1->setMaxVisibleItems(3);
+  ComboBox1->setFont(Font({"MS Sans Serif", "Nimbus Sans", "Liberation Sans", "Arial"}, 13, QFont::SansSerif));
+  ComboBox1->setGeometry(168, 8, 73, 24);
+  StaticText3 = MakeLabel(Panel1, "StaticText3", "RadiusKorrektur", {168, 39, 80, 17});
+
+  UpDown2 = new TUpDown(Panel1);
+  UpDown2->setObjectName("UpDown2");
+  UpDown2->SetRange(0, 100);
+  UpDown2->SetPosition(10);
+  UpDown2->SetArrowKeys(false);
+  UpDown2->setGeometry(248, 8, 25, 28);
+  UpDown2->setToolTip("Tool radius +/- 1 mm");
+  StaticText4 = MakeLabel(Panel1, "StaticText4", "DrillRadius * 0,1mm", {250, 39, 95, 17});
+
+  DR_Edit = new QLineEdit("100", Panel1);
+  DR_Edit->setObjectName("DR_Edit");
+  DR_Edit->setMaxLength(4);
+  DR_Edit->setFont(FixedFont("Courier New", 18));
+  DR_Edit->setGeometry(272, 8, 50, 28);
+
+  UpDown1 = new TUpDown(Panel1);
+  UpDown1->setObjectName("UpDown1");
+  UpDown1->SetRange(1, 100);
+  UpDown1->SetPosition(100);
+  UpDown1->SetAssociate(DR_Edit);
+  UpDown1->SetArrowKeys(true);
+  UpDown1->setGeometry(322, 8, 25, 28);
+  UpDown1->setToolTip("Tool radius +/- 0.1 mm");
+
+  LineButton = MakeButton(Panel1, "LineButton", "DRAW", {360, 8, 75, 30});
+  FileButton = MakeButton(Panel1, "FileButton", "File", {440, 8, 75, 30});
+
+  StaticText1 = new QLabel("0:0:0", Panel1);
+  StaticText1->setObjectName("StaticText1");
+  StaticText1->setTextFormat(Qt::PlainText);  // "&" is a plain character
+  StaticText1->setFont(FixedFont("Courier", 20));
+  StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  StaticText1->setGeometry(529, 9, 273, 55);
+  StaticText1->setToolTip("X  Y  Z: the machine position during a run, the pointer's over the drawing");
+
+  StaticText5 = new QLabel(Panel1);
+  StaticText5->setObjectName("StaticText5");
+  StaticText5->setTextFormat(Qt::PlainText);
+  StaticText5->setGeometry(792, 16, 4, 4);
+}
+
+void TForm1::SetTabOrder() {
+  QWidget* order[] = {FileButton, Step_Run, Stop1, ComboBox1, DR_Edit, UpDown1, LineButton, UpDown2};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  FileButton->setFocus();
+}
+
+void TForm1::FormCreate() {
+  ComboBox1->setCurrentIndex(1);  // "keine"
+  s_.ViewScale = 1.0f;
+  s_.StepsPerUnit = 1;
+  s_.LineIndex = 0;
+  SetLineButtonEnabled(false);
+  s_.StopRequested = false;
+  s_.RunMode = false;
+  s_.NextStepRequested = false;
+  // The position display uses the user's decimal separator; the toolkit has set the C locale
+  // from the environment by now.
+  s_.DecimalSeparator = std::localeconv()->decimal_point[0];
+}
+
+QString TForm1::ExecuteOpenDialog() {
+  QFileDialog dialog(this);
+  dialog.setObjectName("OpenDialog1");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters({"CNC Daten (*.CNC)", "alle Dateien (*.*)"});
+  dialog.setDefaultSuffix("cnc");
+  dialog.setDirectory(QDir::currentPath());
+  // The pattern *.CNC finds programs whatever the case of their extension, as users expect.
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+void TForm1::FileButtonClick() {
+  if (FileButton->text() != "File") {
+    s_.NextStepRequested = true;  // NextPos: the pause after the move consumes it
+    return;
+  }
+  if (running_) return;
+  QString path = ExecuteOpenDialog();
+  if (!path.isEmpty()) OpenProgram(path);
+}
+
+bool TForm1::OpenProgram(const QString& path) {
+  if (running_) return false;
+  QString full = QFileInfo(path).absoluteFilePath();
+  LoadProgram(s_, QFile::encodeName(full).toStdString());
+  ShowReport(LoadReport(s_));
+  return true;
+}
+
+void TForm1::Stop1Click() {
+  s_.StopRequested = true;
+  if (running_) stopClicked_ = true;
+}
+
+void TForm1::Step_RunClick() {
+  if (Step_Run->text() == "STEP") {
+    Step_Run->setText("RUN");
+    s_.RunMode = true;
+  } else if (Step_Run->text() == "RUN") {
+    Step_Run->setText("STEP");
+    s_.RunMode = false;
+  }
+}
+
+void TForm1::UpDown2Click(TUDBtnType button) {
+  int32_t v = ConvertInt(DR_Edit->text().toStdString()).value;
+  if (button == TUDBtnType::btNext && v <= 90) {
+    DR_Edit->setText(QString::number(v + 10));
+  } else if (button == TUDBtnType::btPrev && v > 10) {
+    DR_Edit->setText(QString::number(v - 10));
+  }
+}
+
+void TForm1::LineButtonClick() {
+  if (running_) return;
+  FitCanvasToPaintBox();
+  running_ = true;
+  stopClicked_ = false;
+  pictureDrawn_ = true;
+  repaintedSteps_ = kNothingPainted;
+  sinceRepaint_.invalidate();
+  FileButton->setFocus();  // Space or Enter now means NextPos
+  StatusLine->SetText(kRunningText);
+
+  cnc::LineButtonClick(s_);
+
+  running_ = false;
+  waiting_ = false;
+  RepaintDrawing(Repaint::kAlways);
+  ShowReport(RunReport(s_, ClassifyRunEnd(s_, stopClicked_)));
+  emit RunEnded();
+  if (closing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TForm1::PaintBox1MouseMove(int x, int y) { cnc::PaintBox1MouseMove(s_, x, y); }
+
+// ---- Controls ----
+
+void TForm1::ProcessMessages() {
+  RepaintDrawing(Repaint::kThrottled);
+  QCoreApplication::processEvents();
+  // The pause leaves when it sees one of these right after this call: the run moves on.
+  if (waiting_ && (s_.RunMode || s_.NextStepRequested || s_.StopRequested)) {
+    waiting_ = false;
+    StatusLine->SetText(kRunningText);
+  }
+}
+
+bool TForm1::WaitForInput() {
+  if (closing_) return false;
+  // Show the whole move before waiting: the repaint is handled by the wait below, which then
+  // returns at once; the pause asks again and the next wait sleeps until the user acts.
+  RepaintDrawing(Repaint::kBeforeWait);
+  waiting_ = true;
+  StatusLine->SetText("Waiting after the move: NextPos for the next move, RUN to run on, STOP to end the run.");
+  emit WaitingForInput();
+  // A deferred delete posted at the level of the DRAW click (a tooltip hidden by it) is never
+  // delivered by a nested processEvents and would keep the wait below from sleeping: deliver it.
+  //XX QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return !closing_;
+}
+
+std::string TForm1::DrEditText() const { return DR_Edit->text().toStdString(); }
+
+void TForm1::SetDrEditText(const std::string& text) { DR_Edit->setText(QString::fromStdString(text)); }
+
+int TForm1::ComboBox1Index() const { return ComboBox1->currentIndex(); }
+
+void TForm1::SetStaticText1(const std::string& text) { StaticText1->setText(QString::fromLocal8Bit(text)); }
+
+void TForm1::SetStaticText5(const std::string& text) { StaticText5->setText(QString::fromLocal8Bit(text)); }
+
+std::string TForm1::FileButtonCaption() const { return FileButton->text().toStdString(); }
+
+void TForm1::SetFileButtonCaption(const std::string& text) { FileButton->setText(QString::fromStdString(text)); }
+
+void TForm1::SetLineButtonEnabled(bool enabled) { LineButton->setEnabled(enabled); }
+
+void TForm1::SetWindowTitle(const std::string& text) { setWindowTitle(QFile::decodeName(QByteArray::fromStdString(text))); }
+
+// ---- The drawing ----
+
+void TForm1::FitCanvasToPaintBox() {
+  int w = std::max(1, PaintBox1->width());
+  int h = std::max(1, PaintBox1->height());
+  if (w != canvas_.Width() || h != canvas_.Height()) canvas_.Resize(w, h);
+}
+
+// Steps drawn since the last repaint are what makes a repaint worth its time during a run.
+void TForm1::RepaintDrawing(Repaint when) {
+  if (when == Repaint::kThrottled && sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kFrameMillis) return;
+  if (when != Repaint::kAlways && s_.StepCount == repaintedSteps_) return;
+  repaintedSteps_ = s_.StepCount;
+  sinceRepaint_.start();
+  PaintBox1->update();
+}
+
+void TForm1::ShowReport(const Report& report) {
+  StatusLine->SetText(QString::fromLocal8Bit(report.text), report.problem);
+}
+
+// ---- Window events ----
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!running_) {
+    event->accept();
+    return;
+  }
+  // The run is inside the DRAW click: end it first (its pause returns, its loops see the STOP),
+  // and close once LineButtonClick has returned.
+  closing_ = true;
+  s_.StopRequested = true;
+  stopClicked_ = true;
+  event->ignore();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (running_ || !event->mimeData()->hasUrls()) return;
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (running_ || !event->mimeData()->hasUrls()) return;
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenProgram(urls.constFirst().toLocalFile());
+}
+
+}  // namespace cnc

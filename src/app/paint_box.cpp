@@ -1,0 +1,35 @@
+// The drawing area: paints the run's image at the top left and white around it (the window may
+// have grown since the image was made; the next DRAW makes it fit).
+#include "app/paint_box.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace cnc {
+
+TPaintBox::TPaintBox(ImageCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
+  setMouseTracking(true);  // the position under the pointer is shown without a button held
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setCursor(Qt::CrossCursor);
+}
+
+void TPaintBox::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  const QImage& image = canvas_.Image();
+  p.drawImage(event->rect().topLeft(), image, event->rect());
+  QRegion outside = QRegion(event->rect()) - QRegion(image.rect());
+  for (const QRect& r : outside) p.fillRect(r, Qt::white);
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
+  QPoint at = event->position().toPoint();
+  emit MouseMove(at.x(), at.y());
+}
+
+void TPaintBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit Resized();
+}
+
+}  // namespace cnc

@@ -1,0 +1,32 @@
+// TPaintBox: the drawing area of the window. The run draws into an ImageCanvas; this widget only
+// shows that image, so covering, minimising or resizing the window never loses the picture.
+#pragma once
+
+#include <QWidget>
+
+#include "render/image_canvas.h"
+
+namespace cnc {
+
+class TPaintBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  TPaintBox(ImageCanvas& canvas, QWidget* parent = nullptr);
+
+ signals:
+  // The pointer moved over the drawing area; x, y in pixels from the top left.
+  void MouseMove(int x, int y);
+  // The drawing area changed its size (the window was resized).
+  void Resized();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  ImageCanvas& canvas_;
+};
+
+}  // namespace cnc

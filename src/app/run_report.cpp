@@ -1,0 +1,71 @@
+// The status line's sentences after a load and after a run.
+#include "app/run_report.h"
+
+#include <cctype>
+
+#include "interpreter/run_fault.h"
+
+namespace cnc {
+
+namespace {
+
+std::string Capitalised(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string FileNameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Count(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string RunSize(const SimState& s) {
+  return Count(s.StepCount, "step", "steps") + ", " + Count(s.BlockCount, "block", "blocks");
+}
+
+}  // namespace
+
+Report LoadReport(const SimState& s) {
+  if (!s.LoadError.empty()) return {Capitalised(s.LoadError) + ".", true};
+  std::string name = FileNameOf(s.ProgramFileName);
+  if (s.ProgramLines.empty()) return {name + " holds no program lines; DRAW runs an empty program.", true};
+  std::string loaded = "Loaded " + name + ": " + Count(s.ProgramLines.size(), "program line", "program lines");
+  // Program lines end at CR; a file written with LF alone reads as one long line.
+  if (s.ProgramLines.Line(0).find('\n') != std::string_view::npos)
+    return {loaded + ". Its lines end in LF without CR, so they read as one line: save it with CR LF line ends.",
+            true};
+  return {loaded + ". Press DRAW to run it.", false};
+}
+
+RunEnd ClassifyRunEnd(const SimState& s, bool stopClicked) {
+  if (s.RunFault.kind != Fault::None) return RunEnd::kFault;
+  if (stopClicked) return RunEnd::kStopped;
+  return RunEnd::kProgramEnd;
+}
+
+Report RunReport(const SimState& s, RunEnd end) {
+  Report r;
+  switch (end) {
+    case RunEnd::kProgramEnd:
+      r.text = "Program end reached: " + RunSize(s) + ".";
+      break;
+    case RunEnd::kStopped:
+      r.text = "Stopped by STOP after " + RunSize(s) + ".";
+      break;
+    case RunEnd::kFault:
+      r.text = "Run ended by a fault — " + FaultMessage(s) + " (after " + RunSize(s) + ").";
+      r.problem = true;
+      break;
+  }
+  if (s.LogFailed) {
+    r.text += " The log was not written: " + s.LogError + ".";
+    r.problem = true;
+  }
+  return r;
+}
+
+}  // namespace cnc

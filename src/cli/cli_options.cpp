@@ -1,0 +1,157 @@
+// Parsing the command line of cncsim-run. Every option is checked here, so the run starts only
+// with values it can use; numbers are read locale-free.
+#include "cli/cli_options.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace cnc::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: cncsim-run [--radius TEXT] [--comp links|keine|rechts] [--size WxH] [--png FILE]\n"
+    "                  [--steps FILE] [--max-steps N] PROGRAM\n"
+    "\n"
+    "Runs PROGRAM as DRAW does in RUN mode, without a window, and writes the run log next to it.\n"
+    "\n"
+    "  --radius TEXT     tool radius in tenths of a program unit, as typed into DR_Edit (default 100)\n"
+    "  --comp SIDE       compensation selector for G4? lines: links, keine or rechts (default keine)\n"
+    "  --size WxH        drawing area in pixels, each side 1 to 16384 (default 880x496)\n"
+    "  --png FILE        write the final drawing as a PNG image\n"
+    "  --steps FILE      write every step mask of the output hook, one byte per step, in order\n"
+    "  --max-steps N     stop the run after N steps (0: no limit)\n"
+    "  --help            print this text\n"
+    "\n"
+    "Prints one line: steps=N blocks=N ms=T\n"
+    "Exit status: 0 the run reached the program end; 2 usage error, unreadable program or an output\n"
+    "file that cannot be written; 3 stopped by --max-steps; 4 ended by a fault of the program.\n";
+
+// A whole text of decimal digits as an unsigned number; nothing else (no sign, no blank) fits.
+std::optional<uint64_t> ParseUnsigned(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  return value;
+}
+
+std::optional<int> ParseSide(std::string_view text) {
+  std::optional<uint64_t> v = ParseUnsigned(text);
+  if (!v || *v < 1 || *v > static_cast<uint64_t>(kMaxImageSide)) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
+bool ParseSize(std::string_view text, CliOptions& o) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return false;
+  std::optional<int> w = ParseSide(text.substr(0, x));
+  std::optional<int> h = ParseSide(text.substr(x + 1));
+  if (!w || !h) return false;
+  o.width = *w;
+  o.height = *h;
+  return true;
+}
+
+// The selector's three entries, in any letter case.
+std::optional<int> ParseComp(std::string_view text) {
+  static constexpr std::array<std::string_view, 3> kSides = {"links", "keine", "rechts"};
+  for (size_t i = 0; i < kSides.size(); ++i) {
+    std::string_view side = kSides[i];
+    if (text.size() != side.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < side.size() && same; ++k) {
+      char c = text[k];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      same = c == side[k];
+    }
+    if (same) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+// Applies one option with its value; an empty result means it was accepted.
+std::string ApplyOption(std::string_view name, std::string_view value, CliOptions& o) {
+  if (name == "--radius") {
+    o.radiusText = std::string(value);
+  } else if (name == "--comp") {
+    std::optional<int> side = ParseComp(value);
+    if (!side) return "--comp takes links, keine or rechts, not '" + std::string(value) + "'";
+    o.compIndex = *side;
+  } else if (name == "--size") {
+    if (!ParseSize(value, o))
+      return "--size takes WxH with each side from 1 to " + std::to_string(kMaxImageSide) + " pixels, not '" +
+             std::string(value) + "'";
+  } else if (name == "--png" || name == "--steps") {
+    if (value.empty()) return std::string(name) + " needs a file name";
+    (name == "--png" ? o.pngPath : o.stepsPath) = std::string(value);
+  } else if (name == "--max-steps") {
+    std::optional<uint64_t> n = ParseUnsigned(value);
+    if (!n) return "--max-steps takes a whole number of steps, not '" + std::string(value) + "'";
+    o.maxSteps = *n;
+  } else {
+    return "unknown option " + std::string(name);
+  }
+  return {};
+}
+
+bool TakesValue(std::string_view name) {
+  return name == "--radius" || name == "--comp" || name == "--size" || name == "--png" || name == "--steps" ||
+         name == "--max-steps";
+}
+
+}  // namespace
+
+const char* UsageText() { return kUsage; }
+
+ParseResult ParseCommandLine(int argc, const char* const* argv) {
+  ParseResult r;
+  int programs = 0;
+  bool optionsEnded = false;
+  auto fail = [&r](std::string message) {
+    r.outcome = ParseOutcome::Error;
+    r.error = std::move(message);
+    return r;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+    if (!isOption) {
+      if (++programs > 1) return fail("only one PROGRAM may be given ('" + std::string(arg) + "' is a second)");
+      r.options.program = std::string(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      r.outcome = ParseOutcome::Help;
+      return r;
+    }
+    // Both "--name value" and "--name=value"; the value is taken as it stands, so a radius
+    // text may begin with a minus sign.
+    size_t eq = arg.find('=');
+    std::string_view name = arg.substr(0, eq);
+    if (!TakesValue(name)) return fail("unknown option " + std::string(name));
+    std::string_view value;
+    if (eq != std::string_view::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return fail(std::string(name) + " needs a value");
+    }
+    std::string error = ApplyOption(name, value, r.options);
+    if (!error.empty()) return fail(error);
+  }
+  if (programs == 0) return fail("no PROGRAM given");
+  r.outcome = ParseOutcome::Run;
+  return r;
+}
+
+}  // namespace cnc::cli

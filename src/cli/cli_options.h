@@ -1,0 +1,40 @@
+// The command line of cncsim-run: its options with their defaults, and the parser that checks
+// every value before anything is run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cnc::cli {
+
+inline constexpr int kMaxImageSide = 16384;  // pixels; larger areas are refused, not clipped
+
+struct CliOptions {
+  std::string radiusText = "100";  // DR_Edit: tool radius in tenths of a program unit
+  int compIndex = 1;               // ComboBox1: 0 links, 1 keine, 2 rechts
+  int width = 880;                 // drawing area, pixels
+  int height = 496;
+  std::string pngPath;    // empty: no picture written
+  std::string stepsPath;  // empty: no step stream written
+  uint64_t maxSteps = 0;  // 0: no limit
+  std::string program;
+};
+
+enum class ParseOutcome {
+  Run,    // options are valid: run the program
+  Help,   // --help: print the usage, succeed
+  Error,  // a usage error: print the message and the usage, exit with status 2
+};
+
+struct ParseResult {
+  ParseOutcome outcome = ParseOutcome::Error;
+  CliOptions options;
+  std::string error;  // for Error: what was wrong, in plain words
+};
+
+ParseResult ParseCommandLine(int argc, const char* const* argv);
+
+// The usage text, ending with a newline.
+const char* UsageText();
+
+}  // namespace cnc::cli

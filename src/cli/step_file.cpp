@@ -1,0 +1,53 @@
+// Writing the step stream of cncsim-run: masks gather in a 64 KiB buffer and leave it in whole
+// writes, so a run of millions of steps makes a few hundred system calls.
+#include "cli/step_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace cnc::cli {
+
+StepFile::~StepFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string StepFile::Open(const std::string& path) {
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) return "cannot write the step file " + path + ": " + std::strerror(errno);
+  return {};
+}
+
+void StepFile::OutputStep(StepMask mask) {
+  buffer_[used_++] = mask;
+  if (used_ == buffer_.size()) Flush();
+}
+
+void StepFile::Flush() {
+  const unsigned char* p = buffer_.data();
+  size_t left = used_;
+  used_ = 0;
+  while (left > 0 && error_ == 0 && fd_ >= 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = errno;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+std::string StepFile::Close() {
+  Flush();
+  if (fd_ >= 0 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  if (error_ != 0) return "cannot write the step file " + path_ + ": " + std::strerror(error_);
+  return {};
+}
+
+}  // namespace cnc::cli

@@ -1,0 +1,102 @@
+// The preview passes: the programmed contour drawn thinly before the main pass (kind 1), and again
+// over the milled result followed by the approach line from the origin to the first cut (kind 2).
+// A preview writes no log, never pauses and handles no input: ResetRun leaves MainPass clear.
+#include "interpreter/preview_pass.h"
+
+#include <algorithm>
+
+#include "compensation/comp_arc_move.h"
+#include "cycles/rect_pocket.h"
+#include "interpreter/pass_reset.h"
+#include "motion/linear_move.h"
+#include "numeric/real.h"
+#include "program/block_decoder.h"
+#include "view/view_transform.h"
+
+namespace cnc {
+
+namespace {
+
+void PassSetUp(SimState& s) {
+  ResetRun(s);
+  SetPen(s, clWindow, 0);
+  s.CutPenColor = clBlack;
+  s.CutPenWidth = std::max(1, Round(1.0L / static_cast<Ext>(s.ViewScale)));
+}
+
+// A G01 is drawn as one line, not stepped: its Z changes in one jump and it records no first cut.
+// The pen its Z chooses draws the next G01, so a G01 shows when the one before ended in the work.
+void PreviewLine(SimState& s) {
+  const float X = s.CurBlock.X;
+  const float Y = s.CurBlock.Y;
+  const int32_t Z = s.CurBlock.Z;
+  if (s.PaintBox1.PenWidth() != 0) {
+    const Ext scale = s.ViewScale;
+    int32_t px = Round((static_cast<Ext>(X) - s.ViewOriginX) * scale);
+    int32_t qy = Round((static_cast<Ext>(Y) - s.ViewOriginY) * scale);
+    s.PaintBox1.LineTo(px, s.PaintBox1.Height() - qy);
+  } else {
+    MoveToStep(s, Round(X), Round(Y));
+  }
+  s.TargetX = X;
+  s.TargetY = Y;
+  s.PosX = Low16(Round(X));
+  s.PosY = Low16(Round(Y));
+  s.PosZ = static_cast<int16_t>(Z);
+  if (Z > 0) {
+    SetPen(s, clWindow, 0);
+  } else {
+    SetPen(s, clBlack, s.CutPenWidth);
+  }
+}
+
+void ContourPass(SimState& s) {
+  while (!s.StopRequested) {
+    DecodeNextBlock(s);
+    BlockCode code = s.CurBlock.Code;
+    if (IsCode(code, 'M', 2) || IsCode(code, 'M', 30)) break;
+    if (IsCode(code, 'G', 1)) {
+      PreviewLine(s);
+    } else if (IsCode(code, 'G', 2)) {
+      CompArcMove(s, true);
+    } else if (IsCode(code, 'G', 3)) {
+      CompArcMove(s, false);
+    } else if (IsCode(code, 'G', 86)) {
+      RectOutline(s);
+    }
+    s.CurBlock.MarkDone();
+  }
+}
+
+// The blue line from the step origin to where the main pass first cut. A main pass that cut
+// nothing has no first cut of its own (the stored one may be an earlier run's): no line then.
+void ApproachLine(SimState& s) {
+  PassSetUp(s);
+  if (s.StopRequested) return;
+  DecodeNextBlock(s);
+  s.PosZ = 0;
+  MoveToStep(s, 0, 0);
+  s.CutPenColor = clBlue;
+  s.PaintBox1.SetPenColor(clBlue);
+  if (s.FirstCutSaved) {
+    s.TargetX = s.FirstCutX;
+    s.TargetY = s.FirstCutY;
+    LinearMove(s, s.FirstCutZ);
+  }
+  MoveToStep(s, 0, 0);
+}
+
+}  // namespace
+
+void PreviewPass(SimState& s, int kind) {
+  if (kind == 1 || kind == 2) {
+    PassSetUp(s);
+    ContourPass(s);
+    if (kind == 1) MoveToStep(s, 0, 0);
+    if (kind == 2) ApproachLine(s);  // kind 2 goes on as kind 3
+  } else if (kind == 3) {
+    ApproachLine(s);
+  }
+}
+
+}  // namespace cnc

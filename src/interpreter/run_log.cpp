@@ -1,0 +1,353 @@
+// The run log: its file name, the file opened once per run for appending, the field forms, and one
+// writer per record kind. A record is formatted into SimState::LogBuffer and handed to the file in
+// one write, so each record is complete in the file when its writer returns.
+#include "interpreter/run_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "numeric/real.h"
+
+namespace cnc {
+namespace {
+
+constexpr std::string_view kEnd = "\r\n";
+
+// Two names for the same file: the same text, or (when both exist) the same device and inode,
+// which also catches hard and symbolic links.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Keeps the first reason: later failures are usually its consequences.
+void Fail(SimState& s, const char* what) {
+  int err = errno;
+  s.LogFailed = true;
+  if (s.LogError.empty()) s.LogError = std::string(what) + " " + s.LogFileName + ": " + std::strerror(err);
+}
+
+// One write per record; a short write or a signal only continues it.
+void WriteRecord(SimState& s) {
+  const char* p = s.LogBuffer.data();
+  size_t left = s.LogBuffer.size();
+  while (left > 0) {
+    ssize_t n = write(s.LogFd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      Fail(s, "cannot write the log");
+      return;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// Starts a record in the reused buffer; false when there is no file to write to.
+bool Begin(SimState& s) {
+  if (s.LogFd < 0) return false;
+  s.LogBuffer.clear();
+  return true;
+}
+
+// Records other than the title and the fit belong to the main pass only.
+bool BeginMainPass(SimState& s) {
+  return s.MainPass && Begin(s);
+}
+
+void AppendPadded(std::string& out, const char* text, size_t len, int width) {
+  if (width > 0 && static_cast<size_t>(width) > len) out.append(static_cast<size_t>(width) - len, ' ');
+  out.append(text, len);
+}
+
+// A fixed-point field with `separator` as its decimal point. A value that rounds to zero is
+// written without a sign ("0", not "-0").
+void AppendFixed(std::string& out, long double v, int width, int decimals, char separator) {
+  if (decimals < 0) decimals = 0;
+  char small[128];
+  std::vector<char> large;  // only for magnitudes beyond 10^100: never in a real run
+  char* first = small;
+  auto r = std::to_chars(small, small + sizeof small, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) {
+    large.resize(5000 + static_cast<size_t>(decimals));
+    first = large.data();
+    r = std::to_chars(first, first + large.size(), v, std::chars_format::fixed, decimals);
+  }
+  char* last = r.ptr;
+  if (*first == '-') {
+    bool allZero = true;
+    for (char* c = first + 1; c != last; ++c)
+      if (*c != '0' && *c != '.') allZero = false;
+    if (allZero) ++first;
+  }
+  if (separator != '.')
+    for (char* c = first; c != last; ++c)
+      if (*c == '.') *c = separator;
+  AppendPadded(out, first, static_cast<size_t>(last - first), width);
+}
+
+void AppendBool(std::string& out, bool v) {
+  out += v ? "TRUE" : "FALSE";
+}
+
+// A record of one fixed line, written in the main pass.
+void LogLine(SimState& s, std::string_view text) {
+  if (!BeginMainPass(s)) return;
+  s.LogBuffer += text;
+  s.LogBuffer += kEnd;
+  WriteRecord(s);
+}
+
+}  // namespace
+
+std::string LogFileNameFor(const std::string& programFileName) {
+  size_t sep = programFileName.find_last_of("/\\:");
+  size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
+  size_t dot = programFileName.rfind('.');
+  bool hasExtension = dot != std::string::npos && dot >= nameStart;
+  std::string log = (hasExtension ? programFileName.substr(0, dot) : programFileName) + ".LOG";
+  // TEIL.LOG opened as a program would be emptied by its own log; each ".LOG" more gives a
+  // longer name, so this ends at the latest when the name gets too long to exist.
+  while (SameFile(programFileName, log))
+    log += ".LOG";
+  return log;
+}
+
+void CreateLog(SimState& s) {
+  CloseLog(s);
+  s.LogFailed = false;
+  s.LogError.clear();
+  s.LogFileName = LogFileNameFor(s.ProgramFileName);
+  s.LogFd = open(s.LogFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+  if (s.LogFd < 0) {
+    Fail(s, "cannot create the log");
+    return;
+  }
+  s.LogBuffer.clear();
+  s.LogBuffer += "Log of:";
+  s.LogBuffer += s.ProgramFileName;
+  s.LogBuffer += kEnd;
+  WriteRecord(s);
+}
+
+void CloseLog(SimState& s) {
+  if (s.LogFd < 0) return;
+  // Linux releases the descriptor even when close reports EINTR, so it is never retried.
+  if (close(s.LogFd) != 0 && errno != EINTR) Fail(s, "cannot write the log");
+  s.LogFd = -1;
+}
+
+void AppendInt(std::string& out, int64_t v, int width) {
+  char text[24];
+  auto r = std::to_chars(text, text + sizeof text, v);
+  AppendPadded(out, text, static_cast<size_t>(r.ptr - text), width);
+}
+
+void AppendReal(std::string& out, long double v, int width, int decimals) {
+  AppendFixed(out, v, width, decimals, '.');
+}
+
+void LogFit(SimState& s) {
+  if (!Begin(s)) return;
+  std::string& out = s.LogBuffer;
+  out += "OffSetX:";
+  AppendInt(out, s.ViewOriginX);
+  out += kEnd;
+  out += "OffSetY:";
+  AppendInt(out, s.ViewOriginY);
+  out += kEnd;
+  out += "Scale  :";
+  AppendReal(out, s.ViewScale, 3, 6);
+  out += kEnd;
+  WriteRecord(s);
+}
+
+void LogSeparator(SimState& s) {
+  LogLine(s, "------------------------");
+}
+
+void LogBlockText(SimState& s, std::string_view text) {
+  LogLine(s, text);
+}
+
+void LogFeed(SimState& s) {
+  if (!BeginMainPass(s)) return;
+  s.LogBuffer += "Set V0 =";
+  AppendInt(s.LogBuffer, s.FeedRate);
+  s.LogBuffer += " mm/min";
+  s.LogBuffer += kEnd;
+  WriteRecord(s);
+}
+
+void LogFeedForG(SimState& s, int gNumber) {
+  switch (gNumber) {
+    case 0:
+      LogLine(s, "Set V0 = 20 mm/min for G00");
+      break;
+    case 1:
+      LogLine(s, "\r\nSet V0 = 5 mm/min for G01");
+      break;
+    case 2:
+      LogLine(s, "\r\nSet V0 = 5 mm/min for G02");
+      break;
+    case 3:
+      LogLine(s, "\r\nSet V0 = 5 mm/min for G03");
+      break;
+    default:
+      break;
+  }
+}
+
+void LogCorner(SimState& s, std::string_view kind) {
+  if (!BeginMainPass(s)) return;
+  s.LogBuffer += "Corner: ";
+  s.LogBuffer += kind;
+  s.LogBuffer += kEnd;
+  WriteRecord(s);
+}
+
+void LogCircle(SimState& s) {
+  LogLine(s, "Circle");
+}
+
+void LogPassante(SimState& s) {
+  LogLine(s, "Passante");
+}
+
+void LogTangent(SimState& s, float u) {
+  if (!BeginMainPass(s)) return;
+  s.LogBuffer += "Tangente =";
+  AppendReal(s.LogBuffer, u, 6, 4);
+  s.LogBuffer += kEnd;
+  WriteRecord(s);
+}
+
+// "Sekante =%6.4f aus %10.6f  %10.6f": the one record with the locale's decimal separator.
+void LogSecant(SimState& s, float u, float t1, float t2) {
+  if (!BeginMainPass(s)) return;
+  std::string& out = s.LogBuffer;
+  out += "Sekante =";
+  AppendFixed(out, u, 6, 4, s.DecimalSeparator);
+  out += " aus ";
+  AppendFixed(out, t1, 10, 6, s.DecimalSeparator);
+  out += "  ";
+  AppendFixed(out, t2, 10, 6, s.DecimalSeparator);
+  out += kEnd;
+  WriteRecord(s);
+}
+
+void LogLineStart(SimState& s, long double dx, long double dy, int32_t dz) {
+  if (!BeginMainPass(s)) return;
+  std::string& out = s.LogBuffer;
+  out += "LineTo:  ";
+  AppendReal(out, dx, 6, 0);
+  AppendReal(out, dy, 6, 0);
+  AppendInt(out, dz, 4);
+  out += kEnd;
+  WriteRecord(s);
+}
+
+void LogArcStart(SimState& s, float a0, float a1, float b, int32_t bl) {
+  if (!BeginMainPass(s)) return;
+  std::string& out = s.LogBuffer;
+  out += "CircleTo ";
+  AppendReal(out, s.TargetX, 6, 0);
+  AppendReal(out, s.TargetY, 6, 0);
+  out += " KR:";
+  AppendInt(out, s.ArcRadius);
+  out += " DR:";
+  AppendInt(out, s.CompOffset);
+  out += " Center:";
+  AppendInt(out, s.CenterX, 6);
+  AppendInt(out, s.CenterY, 6);
+  out += kEnd;
+  out += "wa:";
+  AppendReal(out, a0, 3, 6);
+  out += " we:";
+  AppendReal(out, a1, 3, 6);
+  out += " B:";
+  AppendReal(out, b, 3, 6);
+  out += " BL:";
+  AppendInt(out, bl);
+  out += " G2_G3:";
+  AppendBool(out, s.ArcClockwise);
+  out += kEnd;
+  WriteRecord(s);
+}
+
+void LogPenPos(SimState& s) {
+  if (!BeginMainPass(s)) return;
+  std::string& out = s.LogBuffer;
+  out += "PenPos:  ";
+  AppendInt(out, s.PosX, 6);
+  AppendInt(out, s.PosY, 6);
+  AppendInt(out, s.PosZ, 4);
+  out += kEnd;
+  WriteRecord(s);
+}
+
+void LogInsertCircle(SimState& s) {
+  LogLine(s, "Insert Circle after Line");
+}
+
+void LogCompensation(SimState& s, int32_t side) {
+  if (side == -1) LogLine(s, "SET Korrektur Links");
+  if (side == 0) LogLine(s, "SET Korrektur off");
+  if (side == 1) LogLine(s, "SET Korrektur Rechts");
+}
+
+void LogDistanceModeRecord(SimState& s) {
+  LogLine(s, s.RelativeMode ? "SET Relative Koordinaten" : "SET Absolute Koordinaten");
+}
+
+void LogUnitsRecord(SimState& s, int number) {
+  if (number == 70) LogLine(s, "SET Zoll");
+  if (number == 71) LogLine(s, "SET Metrisch");
+}
+
+// The radius in millimetres for metric programs; divided by 100 whatever the units.
+void LogToolChange(SimState& s) {
+  if (!BeginMainPass(s)) return;
+  s.LogBuffer += "Set Drill with :";
+  AppendReal(s.LogBuffer, static_cast<Ext>(s.ToolRadius) / static_cast<Ext>(100), 2, 3);
+  s.LogBuffer += kEnd;
+  WriteRecord(s);
+}
+
+void LogRectPocket(SimState& s, float angle, int32_t infeeds) {
+  if (!BeginMainPass(s)) return;
+  s.LogBuffer += "Winkel :";
+  AppendReal(s.LogBuffer, angle, 3, 4);
+  s.LogBuffer += "  Zustellungen:";
+  AppendInt(s.LogBuffer, infeeds);
+  s.LogBuffer += kEnd;
+  WriteRecord(s);
+}
+
+void LogCirclePocket(SimState& s, float rs, float rmax, int32_t infeeds) {
+  if (!BeginMainPass(s)) return;
+  std::string& out = s.LogBuffer;
+  out += "Bag with R:";
+  AppendReal(out, rs, 3, 0);
+  out += "   Rmax:";
+  AppendReal(out, rmax, 3, 0);
+  out += " Zustellungen : ";
+  AppendInt(out, infeeds);
+  out += kEnd;
+  WriteRecord(s);
+}
+
+void LogEnd(SimState& s) {
+  LogLine(s, "End of Program");
+}
+
+}  // namespace cnc

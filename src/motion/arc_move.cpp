@@ -1,0 +1,127 @@
+// Circular interpolation: ArcMove steps the angle about (CenterX, CenterY) in small increments and
+// turns every change of the rounded circle point into a step mask for ApplyStep.
+#include "motion/arc_move.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "interpreter/run_fault.h"
+#include "interpreter/run_log.h"
+#include "motion/linear_move.h"
+#include "motion/step_plotting.h"
+#include "numeric/real.h"
+#include "numeric/trig.h"
+
+namespace cnc {
+namespace {
+
+// Angle of a point seen from the centre; the differences are formed in 64 bits (the 32-bit
+// difference it stands for cannot overflow there) and stored as floats.
+float AngleFromCenter(const SimState& s, int64_t x, int64_t y) {
+  const float dy = Store(static_cast<Ext>(y - static_cast<int64_t>(s.CenterY)));
+  const float dx = Store(static_cast<Ext>(x - static_cast<int64_t>(s.CenterX)));
+  return ArcTan2F(dy, dx);
+}
+
+// Round(sweep * radius) + 1, held to the 32-bit range (a sweep of 2 pi times a radius near 2^31).
+int32_t ArcLength(float a0, float a1, int32_t radius) {
+  const Ext sweep = std::fabs(static_cast<Ext>(a1) - static_cast<Ext>(a0));
+  const int64_t bl = static_cast<int64_t>(Round(sweep * static_cast<Ext>(radius))) + 1;
+  return bl > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                  : static_cast<int32_t>(bl);
+}
+
+float AddTwoPi(float a) {
+  return Store(static_cast<Ext>(a) + kTwoPi);
+}
+
+// Afterwards the sweep runs from a0 towards a1 in the direction of the arc; equal directions give
+// a full circle.
+void NormaliseAngles(bool clockwise, float& a0, float& a1) {
+  if (clockwise) {
+    if (a0 <= 0) a0 = AddTwoPi(a0);
+    if (a1 < 0) a1 = AddTwoPi(a1);
+    if (a0 <= a1) a0 = AddTwoPi(a0);
+  } else {
+    if (a0 < 0) a0 = AddTwoPi(a0);
+    if (a1 <= 0) a1 = AddTwoPi(a1);
+    if (a1 <= a0) a1 = AddTwoPi(a1);
+  }
+}
+
+}  // namespace
+
+// About sweep / |d| iterations reach the end; the float angle can advance by less than d (by one
+// unit of its spacing), so four times that plus a margin is never reached by an arc that ends.
+uint64_t ArcIterationLimit(long double sweep, float increment) {
+  const Ext d = std::fabs(static_cast<Ext>(increment));
+  if (!(d > 0) || !std::isfinite(sweep)) return 64;
+  const Ext limit = 4.0L * std::fabs(sweep) / d + 64.0L;
+  if (!(limit < 1.0e18L)) return 1000000000000000000ULL;
+  return static_cast<uint64_t>(limit);
+}
+
+void ArcMove(SimState& s, int32_t targetZ) {
+  (void)targetZ;  // the arc runs at the Z where it starts: its masks carry X and Y bits only
+
+  // A negative radius comes from a tool larger than the programmed arc: there is no arc to step.
+  if (s.ArcRadius < 0) {
+    RaiseFault(s, Fault::ArcRadiusNegative);
+    return;
+  }
+
+  float a0 = AngleFromCenter(s, s.PosX, s.PosY);
+  float a1 = AngleFromCenter(s, Round(static_cast<Ext>(s.TargetX)), Round(static_cast<Ext>(s.TargetY)));
+
+  if (s.MainPass) {
+    // For the log only; the stepping below measures the sweep after normalising.
+    const int32_t bl0 = ArcLength(a0, a1, s.ArcRadius);
+    float b0 = Store(1.0L / static_cast<Ext>(bl0));
+    if (s.ArcClockwise) b0 = -b0;
+    LogArcStart(s, a0, a1, b0, bl0);
+  }
+
+  NormaliseAngles(s.ArcClockwise, a0, a1);
+  const int32_t bl = ArcLength(a0, a1, s.ArcRadius);
+  float d = Store(0.8L / static_cast<Ext>(bl));
+  if (s.ArcClockwise) d = -d;
+
+  const Ext radius = static_cast<Ext>(s.ArcRadius);
+  const Ext cx = static_cast<Ext>(s.CenterX);
+  const Ext cy = static_cast<Ext>(s.CenterY);
+  float t = a0;
+  // The reference point: the rounded circle point at which the machine last stepped.
+  int32_t rx = Round(std::cos(static_cast<Ext>(t)) * radius + cx);
+  int32_t ry = Round(std::sin(static_cast<Ext>(t)) * radius + cy);
+
+  const Ext absD = std::fabs(static_cast<Ext>(d));
+  const uint64_t limit = ArcIterationLimit(static_cast<Ext>(a1) - static_cast<Ext>(a0), d);
+  uint64_t iterations = 0;
+  do {
+    const int32_t x = Round(static_cast<Ext>(CosF(t)) * radius + cx);
+    const int32_t y = Round(static_cast<Ext>(SinF(t)) * radius + cy);
+    StepMask mask = 0;
+    if (x > rx) mask |= kStepXPlus;
+    if (y > ry) mask |= kStepYPlus;
+    if (x < rx) mask |= kStepXMinus;
+    if (y < ry) mask |= kStepYMinus;
+    if (mask != 0) {
+      ApplyStep(s, mask);
+      rx = x;
+      ry = y;
+    }
+    // Past about 1.6 million steps of arc the increment falls below half the float spacing of the
+    // angle: the angle would stand still and the end never come.
+    const float next = Store(static_cast<Ext>(t) + static_cast<Ext>(d));
+    if (next == t) break;
+    t = next;
+  } while (std::fabs(static_cast<Ext>(t) - static_cast<Ext>(a1)) >= absD && ++iterations < limit);
+
+  if (s.MainPass) {
+    LogPenPos(s);
+    if (!s.RunFinished) PauseAfterMove(s);
+  }
+}
+
+}  // namespace cnc

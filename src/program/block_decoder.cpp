@@ -1,0 +1,87 @@
+// Moving the look-ahead on and decoding the next program line into NextBlock: its code, the
+// modal settings that act at decode time (units, relative mode), the end point and the direction.
+#include "program/block_decoder.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "numeric/real.h"
+#include "program/line_source.h"
+#include "program/word_readers.h"
+
+namespace cnc {
+
+namespace {
+
+// A pending straight move (PrevBlock not Done) stays in PrevBlock until a later G block completes it.
+void MoveLookAheadOn(SimState& s) {
+  if (IsDone(s.PrevBlock.Code)) s.PrevBlock = s.CurBlock;
+  s.CurBlock = s.NextBlock;
+}
+
+// Upper byte the line's first character, lower byte the number after it modulo 256 (so G256 is G00
+// and G-1 is G255). A first character of 128 or more sets bit 15: such a block is Done at once.
+BlockCode ReadCode(const SimState& s) {
+  if (s.BlockText.empty()) return 0;
+  char first = s.BlockText[0];
+  uint32_t number = static_cast<uint32_t>(IntWord(s, first)) & 0xFFu;
+  return static_cast<BlockCode>(static_cast<uint32_t>(static_cast<unsigned char>(first)) << 8 | number);
+}
+
+// G70/G71/G90/G91 act on the decoder itself, one block before the run executes them.
+void ApplyDecoderSettings(SimState& s, uint8_t number) {
+  if (number == 70) s.StepsPerUnit = 39;
+  if (number == 71) s.StepsPerUnit = 100;
+  if (number == 90) s.RelativeMode = false;
+  if (number == 91) s.RelativeMode = true;
+}
+
+// X or Y in whole steps; relative mode adds the slot's old value. Stays a finite float.
+float EndCoordinate(const SimState& s, char letter, float old) {
+  Ext v = static_cast<Ext>(Round64(static_cast<Ext>(RealWord(s, letter))));
+  if (s.RelativeMode) v += static_cast<Ext>(old);
+  if (v > static_cast<Ext>(std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
+  if (v < -static_cast<Ext>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::max();
+  return Store(v);
+}
+
+// Z in whole program units, saturating at the ends of the 32-bit range.
+int32_t EndZ(const SimState& s, int32_t old) {
+  int64_t z = Round(static_cast<Ext>(RealWord(s, 'Z')) / static_cast<Ext>(s.StepsPerUnit));
+  if (s.RelativeMode) z += old;
+  if (z > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (z < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(z);
+}
+
+// Direction of a G00/G01 from CurBlock's end point. A move that changes only Z (angle exactly 0)
+// keeps the direction of the block before it, as does one running exactly along +X.
+void SetDirection(SimState& s) {
+  Ext dy = static_cast<Ext>(s.NextBlock.Y) - static_cast<Ext>(s.CurBlock.Y);
+  Ext dx = static_cast<Ext>(s.NextBlock.X) - static_cast<Ext>(s.CurBlock.X);
+  s.NextBlock.Angle = (dx == 0 && dy == 0) ? 0.0f : Store(atan2l(dy, dx));
+  if (s.NextBlock.Z != s.CurBlock.Z && s.NextBlock.Angle == 0.0f) s.NextBlock.Angle = s.CurBlock.Angle;
+}
+
+}  // namespace
+
+void DecodeNextBlock(SimState& s) {
+  MoveLookAheadOn(s);
+  FetchLine(s);
+  BlockSlot& next = s.NextBlock;
+  next.Code = ReadCode(s);
+  bool isG = IsLetter(next.Code, 'G');
+  uint8_t number = CodeNumber(next.Code);
+  if (isG) ApplyDecoderSettings(s, number);
+  if (isG && (number < 40 || number == 86)) {
+    next.X = EndCoordinate(s, 'X', next.X);
+    next.Y = EndCoordinate(s, 'Y', next.Y);
+    next.Z = EndZ(s, next.Z);
+    if (number <= 1 && CodeNumber(s.CurBlock.Code) < 40) SetDirection(s);
+  } else {
+    next.Angle = 0;
+  }
+}
+
+}  // namespace cnc

@@ -1,0 +1,106 @@
+// The word readers: the number text after an address letter in BlockText and its value. A text
+// that is not a well-formed number reads as its longest well-formed prefix ("1.2.3" is 1.2).
+#include "program/word_readers.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "numeric/real.h"
+
+namespace cnc {
+
+namespace {
+
+constexpr size_t kMaxWordText = 255;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsNumberChar(char c) {
+  return IsDigit(c) || c == '+' || c == '-' || c == '.';
+}
+
+// A stored float that is always finite: values beyond the float range stop at its largest value.
+float StoreFinite(Ext v) {
+  if (v > static_cast<Ext>(FLT_MAX)) return FLT_MAX;
+  if (v < -static_cast<Ext>(FLT_MAX)) return -FLT_MAX;
+  return Store(v);
+}
+
+// The optional sign at the start of text; advances past it.
+bool TakeSign(std::string_view& text) {
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+  bool negative = text[0] == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
+size_t CountDigits(std::string_view text, size_t from) {
+  size_t i = from;
+  while (i < text.size() && IsDigit(text[i]))
+    ++i;
+  return i - from;
+}
+
+}  // namespace
+
+std::string_view WordText(const SimState& s, char letter) {
+  std::string_view line = s.BlockText;
+  size_t at = line.find(letter);
+  if (at == std::string_view::npos) return {};
+  size_t begin = at + 1;
+  size_t end = begin;
+  while (end < line.size() && end - begin < kMaxWordText && IsNumberChar(line[end]))
+    ++end;
+  return line.substr(begin, end - begin);
+}
+
+int32_t ParseInt(std::string_view text) {
+  bool negative = TakeSign(text);
+  // Accumulate the magnitude, stopping just past the int32 range so nothing can overflow.
+  constexpr int64_t kBeyond = int64_t{std::numeric_limits<int32_t>::max()} + 2;
+  int64_t magnitude = 0;
+  for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > kBeyond) magnitude = kBeyond;
+  }
+  int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+float ParseReal(std::string_view text) {
+  bool negative = TakeSign(text);
+  size_t whole = CountDigits(text, 0);
+  size_t length = whole;
+  size_t fraction = 0;
+  if (length < text.size() && text[length] == '.') {
+    fraction = CountDigits(text, length + 1);
+    length += 1 + fraction;
+  }
+  if (whole + fraction == 0) return 0;
+  Ext value = 0;
+  auto result = std::from_chars(text.data(), text.data() + length, value, std::chars_format::fixed);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too many digits for even the extended range, or too small for it.
+    value = whole > 0 && text.substr(0, whole).find_first_not_of('0') != std::string_view::npos
+                ? std::numeric_limits<Ext>::max()
+                : 0;
+  }
+  return StoreFinite(negative ? -value : value);
+}
+
+int32_t IntWord(const SimState& s, char letter) {
+  return ParseInt(WordText(s, letter));
+}
+
+float RealWord(const SimState& s, char letter) {
+  std::string_view text = WordText(s, letter);
+  if (text.empty()) return 0;
+  return StoreFinite(static_cast<Ext>(ParseReal(text)) * static_cast<Ext>(s.StepsPerUnit));
+}
+
+}  // namespace cnc

@@ -1,0 +1,206 @@
+// The pre-scan at the start of every run: it walks the program once without moving the machine,
+// collects the box of the programmed geometry in steps, and fits the box, centred, into the
+// drawing area with a margin (ViewScale, ViewOriginX, ViewOriginY).
+#include "view/fit_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "interpreter/pass_reset.h"
+#include "interpreter/run.h"
+#include "interpreter/run_log.h"
+#include "numeric/real.h"
+#include "program/block_decoder.h"
+#include "program/line_source.h"
+#include "program/word_readers.h"
+
+namespace cnc {
+
+namespace {
+
+inline constexpr Ext kDegToRad = kPi / 180.0L;
+
+// The box in steps. Wider than 32 bits so that a circle about a saturated centre cannot overflow;
+// the minima start at 65535 and the maxima at 0.
+struct Extents {
+  int64_t minX = 65535, minY = 65535;
+  int64_t maxX = 0, maxY = 0;
+};
+
+// What the scan knows of the run's tool: the arc allowance is the tool radius in steps while a
+// G41 or G42 is in force, because only then does the run cut an arc off its programmed radius.
+// The radius is the DR_Edit number scaled as the run scales it, or the last M06's T word / 2.
+// Both come from the program and the window alone, so a program fits the same way on every run.
+struct ScanTool {
+  int32_t drEdit = 0;         // tenths of a program unit
+  bool changed = false;       // an M06 has set radiusSteps
+  int32_t radiusSteps = 0;    // after an M06
+  bool compensation = false;  // G41 or G42 scanned last (not G40)
+};
+
+int64_t ClampToInt32(int64_t v) {
+  return std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+// A coordinate or radius of the box, rounded. Points may lie far beyond 32 bits (relative moves
+// add up, words may be huge); the bound keeps every sum and span of the box inside 64 bits.
+int64_t Bounded(Ext v) {
+  constexpr int64_t kLimit = int64_t{1} << 40;
+  return std::clamp<int64_t>(Round64(v), -kLimit, kLimit);
+}
+
+int32_t Allowance(const SimState& s, const ScanTool& tool) {
+  if (!tool.compensation) return 0;
+  if (tool.changed) return tool.radiusSteps;
+  return static_cast<int32_t>(ClampToInt32(static_cast<int64_t>(tool.drEdit) * s.StepsPerUnit / 10));
+}
+
+// The comparisons are between the whole-number extents and the unrounded float.
+void AddPoint(Extents& e, float px, float py) {
+  if (static_cast<Ext>(e.minX) > px) e.minX = Bounded(px);
+  if (static_cast<Ext>(e.maxX) < px) e.maxX = Bounded(px);
+  if (static_cast<Ext>(e.minY) > py) e.minY = Bounded(py);
+  if (static_cast<Ext>(e.maxY) < py) e.maxY = Bounded(py);
+}
+
+void AddCircle(Extents& e, int64_t cx, int64_t cy, int64_t r) {
+  e.minX = std::min(e.minX, cx - r);
+  e.minY = std::min(e.minY, cy - r);
+  e.maxX = std::max(e.maxX, cx + r);
+  e.maxY = std::max(e.maxY, cy + r);
+}
+
+// G02/G03: the arc's whole circle. An R arc whose chord is longer than 2 |R| has no centre; the
+// run faults on it, the box takes the chord's midpoint as its centre.
+void AddArc(SimState& s, Extents& e, const ScanTool& tool) {
+  ReadLineAt(s, -2);
+  float R = RealWord(s, 'R');
+  const BlockSlot& from = s.PrevBlock;
+  const BlockSlot& to = s.CurBlock;
+  int64_t r;
+  Ext cx, cy;
+  if (R == 0) {
+    float I = RealWord(s, 'I');
+    float J = RealWord(s, 'J');
+    r = Bounded(sqrtl(static_cast<Ext>(I) * I + static_cast<Ext>(J) * J));
+    cx = static_cast<Ext>(from.X) + I;
+    cy = static_cast<Ext>(from.Y) + J;
+  } else {
+    r = Bounded(fabsl(R));  // a negative R turns the centre to the other side, not the circle's size
+    float dx = Store(static_cast<Ext>(to.X) - from.X);
+    float dy = Store(static_cast<Ext>(to.Y) - from.Y);
+    Ext x = sqrtl(static_cast<Ext>(dx) * dx + static_cast<Ext>(dy) * dy) / (static_cast<Ext>(R) + R);
+    if (x >= -1 && x <= 1) {
+      float A = Store(atan2l(sqrtl(1 - x * x), x) + atan2l(static_cast<Ext>(dy), static_cast<Ext>(dx)));
+      float offX = Store(cosl(A) * R);
+      float offY = Store(sinl(A) * R);
+      cx = static_cast<Ext>(from.X) + offX;
+      cy = static_cast<Ext>(from.Y) + offY;
+    } else {
+      cx = (static_cast<Ext>(from.X) + to.X) / 2;
+      cy = (static_cast<Ext>(from.Y) + to.Y) / 2;
+    }
+  }
+  AddCircle(e, Bounded(cx), Bounded(cy), std::max<int64_t>(0, r + Allowance(s, tool)));
+}
+
+// G85: the pocket is cut up to R steps about the position before the block.
+void AddPocketCircle(SimState& s, Extents& e) {
+  ReadLineAt(s, -2);
+  int64_t r = std::max<int64_t>(0, Bounded(RealWord(s, 'R')));
+  AddCircle(e, Bounded(s.PrevBlock.X), Bounded(s.PrevBlock.Y), r);
+}
+
+// G86: the four corners of the X by Y rectangle turned by I degrees about the position before.
+void AddRectangle(SimState& s, Extents& e) {
+  ReadLineAt(s, -2);
+  float a = Store(static_cast<Ext>(RealWord(s, 'I')) / s.StepsPerUnit * kDegToRad);
+  Ext ux = static_cast<float>(Round(s.PrevBlock.X));
+  Ext uy = static_cast<float>(Round(s.PrevBlock.Y));
+  Ext halfX = static_cast<Ext>(s.CurBlock.X) / 2;
+  Ext halfY = static_cast<Ext>(s.CurBlock.Y) / 2;
+  Ext sX = Store(sinl(a) * halfX), cX = Store(cosl(a) * halfX);
+  Ext sY = Store(sinl(a) * halfY), cY = Store(cosl(a) * halfY);
+  AddPoint(e, Store(ux - cX + sY), Store(uy - sX - cY));
+  AddPoint(e, Store(ux - cX - sY), Store(uy - sX + cY));
+  AddPoint(e, Store(ux + cX - sY), Store(uy + sX + cY));
+  AddPoint(e, Store(ux + cX + sY), Store(uy + sX - cY));
+}
+
+// The scan's own view of the blocks that change the run's tool or compensation.
+void TrackTool(SimState& s, ScanTool& tool) {
+  BlockCode code = s.CurBlock.Code;
+  if (IsCode(code, 'G', 40)) tool.compensation = false;
+  if (IsCode(code, 'G', 41) || IsCode(code, 'G', 42)) tool.compensation = true;
+  if (IsCode(code, 'M', 6)) {
+    ReadLineAt(s, -2);
+    tool.changed = true;
+    tool.radiusSteps = Round(static_cast<Ext>(RealWord(s, 'T')) / 2);
+  }
+}
+
+void Scan(SimState& s, Extents& e, ScanTool& tool) {
+  DecodeNextBlock(s);
+  DecodeNextBlock(s);
+  while (!s.StopRequested) {
+    BlockCode code = s.CurBlock.Code;
+    if (IsCode(code, 'M', 2) || IsCode(code, 'M', 30)) break;
+    if (IsCode(code, 'G', 0) || IsCode(code, 'G', 1)) {
+      AddPoint(e, s.CurBlock.X, s.CurBlock.Y);
+    } else if (IsCode(code, 'G', 2) || IsCode(code, 'G', 3)) {
+      AddArc(s, e, tool);
+    } else if (IsCode(code, 'G', 85)) {
+      AddPocketCircle(s, e);
+    } else if (IsCode(code, 'G', 86)) {
+      AddRectangle(s, e);
+    } else {
+      TrackTool(s, tool);
+    }
+    s.CurBlock.MarkDone();
+    DecodeNextBlock(s);
+  }
+}
+
+// Scale and origins for the box. Where the plain formulas would fail, the fit still gives a
+// positive finite scale and a centred view: a program without geometry is fitted about the
+// origin, a span below one step counts as one step, and the margin leaves at least one pixel.
+void Fit(SimState& s, Extents e) {
+  if (e.maxX < e.minX) e.minX = e.maxX = 0;  // no geometry at all: both boxes are empty together
+  if (e.maxY < e.minY) e.minY = e.maxY = 0;
+  const int64_t W = s.PaintBox1.Width();
+  const int64_t H = s.PaintBox1.Height();
+  const int64_t M = std::min<int64_t>({s.CompOffset, W - 1, H - 1});
+  const int64_t spanX = std::max<int64_t>(1, e.maxX - e.minX);
+  const int64_t spanY = std::max<int64_t>(1, e.maxY - e.minY);
+  float sx = Store(static_cast<Ext>(W - M) / spanX);
+  float sy = Store(static_cast<Ext>(H - M) / spanY);
+  s.ViewScale = Store(0.9L * (sx >= sy ? sy : sx));
+  const Ext scale = s.ViewScale;
+  int64_t hx = Round64(spanX * scale) >> 1;
+  int64_t hy = Round64(spanY * scale) >> 1;
+  int64_t cx = W >> 1;
+  int64_t cy = H >> 1;
+  s.ViewOriginX = static_cast<int32_t>(ClampToInt32(e.minX - Bounded((cx - hx) / scale)));
+  s.ViewOriginY = static_cast<int32_t>(ClampToInt32(e.minY - Bounded((cy - hy) / scale)));
+}
+
+}  // namespace
+
+void FitView(SimState& s) {
+  ResetRun(s);
+  s.ViewScale = 1.0f;
+  s.StepsPerUnit = 100;
+  ScanTool tool;
+  tool.drEdit = ConvertInt(s.Form1.DrEditText()).value;
+  s.ToolRadius = tool.drEdit;  // the run scales it after the preview
+
+  Extents e;
+  Scan(s, e, tool);
+
+  s.CompOffset = s.ToolRadius;  // the margin in pixels
+  Fit(s, e);
+  LogFit(s);
+}
+
+}  // namespace cnc

@@ -1,0 +1,113 @@
+// The shared set-up of the window tests: the application, the watchdog and the pause hook.
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+
+#include "support/run_harness.h"
+#include "support/test_paths.h"
+
+namespace cnc::test {
+
+namespace {
+
+constexpr int kWatchdogMillis = 5000;
+
+// One QApplication for the whole test binary, on the offscreen platform unless told otherwise.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+void WindowTest::SetUp() {
+  form = std::make_unique<TForm1>();
+  form->State().DecimalSeparator = '.';
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+  // Whatever a test waits for, it ends: the watchdog closes a dialog left open and presses STOP.
+  watchdog_.setSingleShot(true);
+  watchdog_.setInterval(kWatchdogMillis);
+  QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+    watchdogFired = true;
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    form->Stop1Click();
+  });
+  watchdog_.start();
+
+  pauseHook_ = QObject::connect(form.get(), &TForm1::WaitingForInput, [this] {
+    if (!act_ || actPending_) return;
+    actPending_ = true;
+    QTimer::singleShot(0, form.get(), [this] {
+      actPending_ = false;
+      const SimState& s = form->State();
+      pauses.push_back({s.PosX, s.PosY, s.PosZ});
+      act_();
+    });
+  });
+}
+
+void WindowTest::TearDown() {
+  watchdog_.stop();
+  QObject::disconnect(pauseHook_);
+  EXPECT_FALSE(watchdogFired) << "the watchdog had to end the test";
+  EXPECT_FALSE(form->Running());
+  form.reset();
+}
+
+std::string WindowTest::WriteProgram(const std::string& text, const std::string& name) {
+  std::string bytes;
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return WriteFile(ScratchDir() + "/" + name, bytes);
+}
+
+std::string WindowTest::Open(const std::string& text, const std::string& name) {
+  std::string path = WriteProgram(text, name);
+  EXPECT_TRUE(form->OpenProgram(QString::fromStdString(path)));
+  return path;
+}
+
+void WindowTest::AtEveryPause(std::function<void()> act) { act_ = std::move(act); }
+
+void WindowTest::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+void WindowTest::ClickDraw() {
+  ASSERT_TRUE(form->LineButton->isEnabled());
+  Click(form->LineButton);
+}
+
+void WindowTest::SetRunMode() {
+  if (form->Step_Run->text() == "STEP") Click(form->Step_Run);
+  ASSERT_EQ(form->Step_Run->text(), "RUN");
+}
+
+std::vector<std::string> WindowTest::Log() const {
+  return SplitLines(ReadFile(form->State().LogFileName));
+}
+
+bool WindowTest::LogHas(const std::string& line) const {
+  std::vector<std::string> log = Log();
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+}  // namespace cnc::test

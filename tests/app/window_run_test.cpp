@@ -1,0 +1,237 @@
+// Runs driven through the window: DRAW in RUN mode, STEP with NextPos, STOP, the File button and
+// the STEP/RUN switch during a pause, closing the window during a run, the picture the window
+// keeps, and the status line's report.
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <filesystem>
+
+#include "support/test_paths.h"
+#include "window_fixture.h"
+
+namespace cnc::test {
+namespace {
+
+// Three moves, no compensation: the run pauses after each in STEP mode.
+constexpr char kThreeMoves[] = "G00X0Y0Z5\nG01Z-1\nG01X10Z-1\nM02\n";
+// One long cut: many position updates during the run, so a click queued before DRAW arrives
+// while the tool is still on its way.
+constexpr char kLongCut[] = "G71\nG00X0Y0Z1\nG01X0Y0Z-1\nG01X300Y200Z-1\nG00X0Y0Z5\nM30\n";
+
+bool HasRedPixel(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(255, 0, 0)) return true;
+  return false;
+}
+
+// What the buttons show when no run is under way.
+void ExpectIdleAfterARun(TForm1& f) {
+  EXPECT_FALSE(f.Running());
+  EXPECT_EQ(f.FileButton->text(), "File");
+  EXPECT_TRUE(f.LineButton->isEnabled());
+  EXPECT_FALSE(f.State().StopRequested);
+  EXPECT_TRUE(f.State().RunFinished);
+}
+
+using WindowRun = WindowTest;
+
+TEST_F(WindowRun, DrawInRunModeRunsTheWholeProgramAndReportsItsSize) {
+  Open(kLongCut);
+  SetRunMode();
+  ClickDraw();
+  ExpectIdleAfterARun(*form);
+  EXPECT_TRUE(pauses.empty());
+  ASSERT_FALSE(Log().empty());
+  EXPECT_TRUE(LogHas("End of Program"));
+  EXPECT_TRUE(HasRedPixel(form->Canvas().Image()));
+
+  const SimState& s = form->State();
+  EXPECT_GT(s.StepCount, 30000u);
+  QString expected = QString("Program end reached: %1 steps, %2 blocks.").arg(s.StepCount).arg(s.BlockCount);
+  EXPECT_EQ(form->StatusLine->Text(), expected);
+  EXPECT_FALSE(form->StatusLine->Problem());
+  // The position display shows where the machine stands after the run.
+  QString position = QString::asprintf("%6.2f%7.2f%3d", s.PosX / 100.0, s.PosY / 100.0, int{s.PosZ});
+  EXPECT_EQ(form->StaticText1->text(), position);
+}
+
+TEST_F(WindowRun, StepModeWaitsForNextPosAfterEveryMove) {
+  Open(kThreeMoves);
+  std::vector<size_t> logLines;
+  AtEveryPause([&] {
+    logLines.push_back(Log().size());
+    EXPECT_EQ(form->FileButton->text(), "NextPos");
+    EXPECT_FALSE(form->LineButton->isEnabled());
+    Click(form->FileButton);
+  });
+  ClickDraw();
+  ExpectIdleAfterARun(*form);
+  EXPECT_EQ(pauses, (std::vector<PausePosition>{{0, 0, 5}, {0, 0, -1}, {1000, 0, -1}}));
+  ASSERT_EQ(logLines.size(), 3u);
+  EXPECT_LT(logLines[0], logLines[1]);
+  EXPECT_LT(logLines[1], logLines[2]);
+  EXPECT_TRUE(LogHas("End of Program"));
+}
+
+TEST_F(WindowRun, FileButtonDuringARunIsNextPosAndOpensNoDialog) {
+  Open(kThreeMoves);
+  bool requested = false;
+  QWidget* modal = nullptr;
+  AtEveryPause([&] {
+    Click(form->FileButton);
+    requested = requested || form->State().NextStepRequested;
+    modal = modal ? modal : QApplication::activeModalWidget();
+  });
+  ClickDraw();
+  EXPECT_TRUE(requested);
+  EXPECT_EQ(modal, nullptr);
+  EXPECT_EQ(pauses.size(), 3u);
+  EXPECT_FALSE(form->State().NextStepRequested);  // each click was consumed by its pause
+  EXPECT_TRUE(LogHas("End of Program"));
+}
+
+TEST_F(WindowRun, SwitchingToRunWhilePausedRunsOnWithoutNextPos) {
+  Open(kThreeMoves);
+  AtEveryPause([&] { Click(form->Step_Run); });
+  ClickDraw();
+  EXPECT_EQ(pauses.size(), 1u);
+  EXPECT_EQ(form->Step_Run->text(), "RUN");
+  EXPECT_TRUE(form->State().RunMode);
+  EXPECT_TRUE(LogHas("End of Program"));
+  ExpectIdleAfterARun(*form);
+}
+
+TEST_F(WindowRun, StopInTheStepPauseEndsTheRun) {
+  Open(kThreeMoves);
+  AtEveryPause([&] { Click(form->Stop1); });
+  ClickDraw();
+  EXPECT_EQ(pauses.size(), 1u);
+  EXPECT_FALSE(LogHas("End of Program"));
+  ExpectIdleAfterARun(*form);
+  EXPECT_TRUE(form->StatusLine->Text().startsWith("Stopped by STOP after "));
+}
+
+TEST_F(WindowRun, StopDuringAMoveInRunModeEndsTheMoveEarly) {
+  Open(kLongCut);
+  SetRunMode();
+  // Delivered at the first position update of the main pass, early in the long cut.
+  QTimer::singleShot(0, form.get(), [this] { Click(form->Stop1); });
+  ClickDraw();
+  EXPECT_FALSE(LogHas("End of Program"));
+  EXPECT_LT(form->State().StepCount, 30000u);
+  ExpectIdleAfterARun(*form);
+  EXPECT_TRUE(form->StatusLine->Text().startsWith("Stopped by STOP after "));
+
+  // DRAW works again and runs to the end.
+  ClickDraw();
+  EXPECT_TRUE(LogHas("End of Program"));
+}
+
+TEST_F(WindowRun, ClosingTheWindowDuringARunEndsTheRunThenCloses) {
+  Open(kThreeMoves);
+  AtEveryPause([&] { form->close(); });
+  ClickDraw();
+  EXPECT_EQ(pauses.size(), 1u);
+  EXPECT_FALSE(LogHas("End of Program"));
+  EXPECT_FALSE(Log().empty());  // what was written before the close is kept
+  ExpectIdleAfterARun(*form);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 2000);
+}
+
+TEST_F(WindowRun, ModeAndSettingsLastAcrossRuns) {
+  Open(kThreeMoves);
+  SetRunMode();
+  form->ComboBox1->setCurrentIndex(2);
+  form->DR_Edit->setText("25");
+  ClickDraw();
+  ClickDraw();
+  EXPECT_EQ(form->Step_Run->text(), "RUN");
+  EXPECT_EQ(form->ComboBox1->currentIndex(), 2);
+  EXPECT_EQ(form->DR_Edit->text(), "25");
+  EXPECT_EQ(form->State().ToolRadius, 250);
+}
+
+TEST_F(WindowRun, TheWindowShowsThePictureAndKeepsItUntilTheNextDraw) {
+  Open(kLongCut);
+  SetRunMode();
+  ClickDraw();
+  QImage drawn = form->Canvas().Image().copy();
+  EXPECT_EQ(form->PaintBox1->grab().toImage().convertToFormat(drawn.format()), drawn);
+
+  // Larger window: the old picture stays as it is; the next DRAW draws at the new size.
+  form->resize(form->width() + 100, form->height() + 60);
+  QTRY_COMPARE(form->PaintBox1->size(), QSize(980, 556));
+  EXPECT_EQ(form->Canvas().Image(), drawn);
+  QImage shown = form->PaintBox1->grab().toImage().convertToFormat(drawn.format());
+  EXPECT_EQ(shown.copy(drawn.rect()), drawn);
+  ClickDraw();
+  EXPECT_EQ(form->Canvas().Width(), 980);
+  EXPECT_EQ(form->Canvas().Height(), 556);
+}
+
+TEST_F(WindowRun, AFaultThatEndsTheRunIsReportedWithItsLine) {
+  // A half-circle of radius 5 cannot join two points 20 units apart.
+  Open("G71\nG00X0Y0Z0\nG02X20Y0Z0R5\nG00X0Y0Z5\nM30\n");
+  SetRunMode();
+  ClickDraw();
+  ExpectIdleAfterARun(*form);
+  QString text = form->StatusLine->Text();
+  EXPECT_TRUE(form->StatusLine->Problem());
+  EXPECT_TRUE(text.startsWith("Run ended by a fault")) << text.toStdString();
+  EXPECT_TRUE(text.contains("line 3 (G02X20Y0Z0R5)")) << text.toStdString();
+}
+
+TEST_F(WindowRun, ALogThatCannotBeWrittenIsReported) {
+  std::string path = Open(kThreeMoves, "nolog.cnc");
+  // A folder where the log would go: the log cannot be created, the run goes on.
+  std::filesystem::create_directory(std::filesystem::path(path).replace_extension(".LOG"));
+  SetRunMode();
+  ClickDraw();
+  ExpectIdleAfterARun(*form);
+  EXPECT_TRUE(form->StatusLine->Problem());
+  EXPECT_TRUE(form->StatusLine->Text().startsWith("Program end reached:"));
+  EXPECT_TRUE(form->StatusLine->Text().contains("The log was not written: ")) << form->StatusLine->Text().toStdString();
+}
+
+TEST_F(WindowRun, NoLoadDuringARun) {
+  Open(kThreeMoves);
+  std::string other = WriteProgram("G00X5Y5Z5\nM02\n", "other.cnc");
+  bool loaded = true;
+  AtEveryPause([&] {
+    loaded = form->OpenProgram(QString::fromStdString(other));
+    Click(form->Stop1);
+  });
+  ClickDraw();
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(form->State().ProgramFileName, other);
+}
+
+TEST_F(WindowRun, TheStepPauseSleepsEvenWithADeferredDeletePending) {
+  Open(kThreeMoves);
+  int waits = 0;
+  bool clickDue = false;
+  QObject::connect(form.get(), &TForm1::WaitingForInput, form.get(), [&] {
+    ++waits;
+    if (clickDue) return;
+    clickDue = true;
+    QTimer::singleShot(50, form.get(), [&] {
+      clickDue = false;
+      Click(form->FileButton);
+    });
+  });
+  // Posted from an event handler at the level of the DRAW click, like a tooltip that the click
+  // hides: a nested processEvents does not deliver it, and a wait that sees it pending spins.
+  bool ended = false;
+  QTimer::singleShot(0, form.get(), [&] {
+    (new QObject)->deleteLater();
+    ClickDraw();
+    ended = true;
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(ended, 4000);
+  EXPECT_TRUE(LogHas("End of Program"));
+  EXPECT_LT(waits, 60) << "the pause woke " << waits << " times in three waits of 50 ms";
+}
+
+}  // namespace
+}  // namespace cnc::test

@@ -1,0 +1,109 @@
+// Whole programs through the decoder, the run's dispatch and the compensated moves (DRAW in RUN
+// mode, tool radius 1 mm = 100 steps): the look-ahead with its pending blocks and Done flags as the
+// run uses it. Each fixture tests/programs/compensation/<case>.cnc has beside it <case>.records,
+// the records the compensation writes and the targets of the moves it starts ("LineTo:" and the
+// first line of "CircleTo "), in order; lines starting with "#" there are notes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "comp_scene.h"
+#include "interpreter/run_fault.h"
+#include "support/run_harness.h"
+
+namespace cnc::test {
+namespace {
+
+std::vector<std::string> ExpectedRecords(const std::string& name) {
+  std::vector<std::string> out;
+  for (const std::string& line : SplitLines(ReadFile(ProgramsDir() + "/compensation/" + name + ".records")))
+    if (line.rfind("#", 0) != 0) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> CompAndMoveRecords(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& line : log)
+    if (CompScene::IsCompRecord(line) || line.rfind("LineTo:", 0) == 0 || line.rfind("CircleTo ", 0) == 0)
+      out.push_back(line);
+  return out;
+}
+
+struct PenPos {
+  int x = -1, y = -1, z = -1;
+};
+
+// Where the main pass left the machine: its last "PenPos:" record (the closing preview pass
+// walks the program again and moves the position).
+PenPos LastPenPos(const std::vector<std::string>& log) {
+  PenPos p;
+  for (const std::string& line : log) {
+    if (line.rfind("PenPos:", 0) != 0) continue;
+    std::istringstream in(line.substr(7));
+    in >> p.x >> p.y >> p.z;
+  }
+  return p;
+}
+
+struct ProgramCase {
+  const char* name;
+  int endX, endY, endZ;  // the last pen position, within a step; endX < 0: not checked
+  Fault fault;
+  uint32_t faultLine;
+};
+
+const ProgramCase kProgramCases[] = {
+    {"corner_g41", 500, 2100, 0, Fault::None, 0},
+    {"corner_g42", 600, 1900, 0, Fault::None, 0},
+    {"straight_on_g42", 1100, 1900, 0, Fault::None, 0},
+    {"kind4_g41", 5000, 2100, 0, Fault::None, 0},
+    {"kind4_g42", 5000, 1900, 0, Fault::None, 0},
+    {"arc_no_comp", 3000, 3000, 0, Fault::None, 0},
+    {"arc_g41_tangent", 4000, 3100, 0, Fault::None, 0},
+    {"arc_g41_right_turn", 3100, 2100, 0, Fault::None, 0},
+    {"arc_g42_left_turn", 3100, 3900, 0, Fault::None, 0},
+    {"arc_two_clockwise", 4100, 3000, 0, Fault::None, 0},
+    {"arc_g02_then_g03", 3900, 4000, 0, Fault::None, 0},
+    {"arc_then_m05", 3000, 3100, 0, Fault::None, 0},
+    {"reversal_g41", 1000, 2100, 0, Fault::None, 0},
+    {"semicircle", 4000, 3000, 0, Fault::None, 0},
+    // The first arc starts off its offset circle and sweeps too little for one step per turn of
+    // the angle: where the machine ends is the stepping's business, not this test's.
+    {"large_radius", -1, 0, 0, Fault::None, 0},
+    {"arc_no_center", 1000, 2000, 0, Fault::ArcNoCenter, 2},
+    // The straight move into the arc finds the arc impossible; the report names the arc's line.
+    {"tool_larger_than_arc", 1100, 2000, 0, Fault::ToolLargerThanArc, 5},
+};
+
+class CompProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(CompProgramTest, RecordsFinalPositionAndFault) {
+  const ProgramCase& c = GetParam();
+  RunHarness h;
+  h.controls.drEdit = "10";  // tenths of a millimetre: 100 steps
+  h.LoadFixture(std::string("compensation/") + c.name + ".cnc");
+  const std::vector<std::string> log = h.Run();
+
+  EXPECT_EQ(CompAndMoveRecords(log), ExpectedRecords(c.name));
+  EXPECT_EQ(h.s.RunFault.kind, c.fault) << FaultMessage(h.s);
+  const bool reachedEnd = std::find(log.begin(), log.end(), "End of Program") != log.end();
+  EXPECT_EQ(reachedEnd, c.fault == Fault::None);
+  if (c.fault != Fault::None) {
+    EXPECT_EQ(h.s.RunFault.fileLine, c.faultLine);
+  }
+  if (c.endX >= 0) {
+    const PenPos end = LastPenPos(log);
+    EXPECT_NEAR(end.x, c.endX, 1);
+    EXPECT_NEAR(end.y, c.endY, 1);
+    EXPECT_EQ(end.z, c.endZ);
+  }
+  // The run is over and the buttons work again.
+  EXPECT_TRUE(h.controls.lineButtonEnabled);
+  EXPECT_EQ(h.controls.fileCaption, "File");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CompProgramTest, ::testing::ValuesIn(kProgramCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cnc::test

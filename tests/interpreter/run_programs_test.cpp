@@ -1,0 +1,107 @@
+// Whole programs run by DRAW, each compared line by line with its expected log under
+// tests/programs/run/ (derived by hand; see derive_logs.py there), plus the state each leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_harness.h"
+#include "support/test_paths.h"
+
+namespace cnc {
+namespace {
+
+using test::ExpectedLog;
+using test::RunHarness;
+
+struct ProgramCase {
+  const char* name;  // tests/programs/run/<name>.cnc and <name>.LOG
+  const char* drEdit;
+  bool runMode;       // false: STEP, the test clicks NextPos at every wait
+  int32_t stopAtX;    // click STOP at the first input handling with X at or beyond this; -1: never
+  int expectedWaits;  // STEP pauses; -1: not checked
+};
+
+const ProgramCase kPrograms[] = {
+    {"step_mode", "100", false, -1, 3},  // one wait after each of the three moves
+    {"feeds", "100", true, -1, 0},       {"tool_change", "100", true, -1, 0},
+    {"stop_move", "100", true, 1000, 0}, {"fit_example", "100", true, -1, 0},
+    {"rect_pocket", "10", true, -1, 0},  {"circle_pocket", "10", true, -1, 0},
+};
+
+class RunProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+void ExpectSameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+  for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+    const std::string a = i < actual.size() ? actual[i] : "<missing>";
+    const std::string e = i < expected.size() ? expected[i] : "<missing>";
+    EXPECT_EQ(a, e) << "log line " << i + 1;
+  }
+}
+
+TEST_P(RunProgramTest, WritesTheExpectedLog) {
+  const ProgramCase& c = GetParam();
+  RunHarness h;
+  h.controls.drEdit = c.drEdit;
+  h.s.RunMode = c.runMode;
+  h.controls.onWaitForInput = [&] { h.s.NextStepRequested = true; };
+  bool stopped = false;
+  h.controls.onProcessMessages = [&] {
+    if (c.stopAtX >= 0 && !stopped && h.s.MainPass && h.s.PosX >= c.stopAtX) {
+      stopped = true;
+      h.s.StopRequested = true;
+    }
+  };
+  h.LoadFixture(std::string("run/") + c.name + ".cnc");
+  std::vector<std::string> log = h.Run();
+  ExpectSameLines(log, ExpectedLog(std::string("run/") + c.name + ".LOG", h.s.ProgramFileName));
+  if (c.expectedWaits >= 0) {
+    EXPECT_EQ(h.controls.waitCount, c.expectedWaits);
+  }
+  // Whatever ended the run, the buttons work again and the log is closed.
+  EXPECT_TRUE(h.controls.lineButtonEnabled);
+  EXPECT_EQ(h.controls.fileCaption, "File");
+  EXPECT_FALSE(h.s.StopRequested);
+  EXPECT_TRUE(h.s.RunFinished);
+  EXPECT_EQ(h.s.LogFd, -1);
+  EXPECT_EQ(h.s.RunFault.kind, Fault::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RunProgramTest, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(RunPrograms, EveryRecordEndsWithCarriageReturnAndLineFeed) {
+  RunHarness h;
+  h.LoadFixture("run/feeds.cnc");
+  h.Run();
+  const std::string bytes = h.LogBytes();
+  ASSERT_FALSE(bytes.empty());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "at byte " << i;
+    }
+  }
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+TEST(RunPrograms, LogLiesNextToTheProgramWithItsExtensionReplaced) {
+  RunHarness h;
+  h.LoadFixture("run/fit_example.cnc");
+  h.Run();
+  const std::string& program = h.s.ProgramFileName;
+  EXPECT_EQ(h.s.LogFileName, program.substr(0, program.size() - 4) + ".LOG");
+  EXPECT_FALSE(test::ReadFile(h.s.LogFileName).empty());
+}
+
+TEST(RunPrograms, ASecondRunRewritesTheLog) {
+  RunHarness h;
+  h.LoadFixture("run/fit_example.cnc");
+  std::vector<std::string> first = h.Run();
+  std::vector<std::string> second = h.Run();
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace cnc

@@ -1,0 +1,289 @@
+// ImageCanvas: the pixels of its pens and modes, the dot of a line of no length, lines far outside
+// the image, reading and saving the image mid-drawing, and a short run of moves drawn on it.
+#include "render/image_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+#include <iostream>
+
+#include "interpreter/controls.h"
+#include "interpreter/sim_state.h"
+#include "motion/arc_move.h"
+#include "motion/linear_move.h"
+#include "support/test_paths.h"
+#include "view/view_transform.h"
+
+namespace cnc::test {
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kCyan = 0xFF00FFFF;
+
+QRgb At(ImageCanvas& c, int x, int y) {
+  return c.Image().pixel(x, y);
+}
+
+TEST(ImageCanvas, StartsWhiteAtItsSize) {
+  ImageCanvas c(880, 496);
+  EXPECT_EQ(c.Width(), 880);
+  EXPECT_EQ(c.Height(), 496);
+  EXPECT_EQ(At(c, 0, 0), kWhite);
+  EXPECT_EQ(At(c, 879, 495), kWhite);
+  EXPECT_EQ(c.Image().format(), QImage::Format_RGB32);
+}
+
+TEST(ImageCanvas, ThinPenDrawsBothEndsOfALine) {
+  ImageCanvas c(40, 40);
+  c.SetPenColor(clBlue);
+  c.SetPenWidth(0);
+  c.MoveTo(5, 10);
+  c.LineTo(9, 10);
+  for (int x = 5; x <= 9; ++x)
+    EXPECT_EQ(At(c, x, 10), kBlue) << x;
+  EXPECT_EQ(At(c, 4, 10), kWhite);
+  EXPECT_EQ(At(c, 10, 10), kWhite);
+  EXPECT_EQ(At(c, 7, 9), kWhite);
+  EXPECT_EQ(At(c, 7, 11), kWhite);
+}
+
+TEST(ImageCanvas, LineOfNoLengthDrawsADot) {
+  ImageCanvas c(40, 40);
+  c.SetPenColor(clRed);
+  c.SetPenWidth(0);
+  c.MoveTo(3, 3);
+  c.LineTo(3, 3);
+  EXPECT_EQ(At(c, 3, 3), kRed);
+  EXPECT_EQ(At(c, 4, 3), kWhite);
+
+  c.SetPenWidth(7);  // a round dot centred on the pixel
+  c.MoveTo(20, 20);
+  c.LineTo(20, 20);
+  EXPECT_EQ(At(c, 20, 20), kRed);
+  EXPECT_EQ(At(c, 17, 20), kRed);
+  EXPECT_EQ(At(c, 23, 20), kRed);
+  EXPECT_EQ(At(c, 20, 17), kRed);
+  EXPECT_EQ(At(c, 20, 23), kRed);
+  EXPECT_EQ(At(c, 17, 17), kWhite);  // round, not square
+  EXPECT_EQ(At(c, 25, 20), kWhite);
+}
+
+TEST(ImageCanvas, WidePenIsCentredOnTheLine) {
+  ImageCanvas c(60, 60);
+  c.SetPenColor(clRed);
+  c.SetPenWidth(9);
+  c.MoveTo(10, 30);
+  c.LineTo(50, 30);
+  for (int y = 26; y <= 34; ++y)
+    EXPECT_EQ(At(c, 30, y), kRed) << y;
+  EXPECT_EQ(At(c, 30, 24), kWhite);
+  EXPECT_EQ(At(c, 30, 36), kWhite);
+  EXPECT_EQ(At(c, 6, 30), kRed);  // the round cap reaches half the width past the end
+  EXPECT_EQ(At(c, 4, 30), kWhite);
+}
+
+TEST(ImageCanvas, NotCopyDrawsTheInverseOfThePenColour) {
+  ImageCanvas c(40, 40);
+  c.SetPenColor(clRed);
+  c.SetPenWidth(0);
+  c.SetPenMode(pmNotCopy);
+  c.MoveTo(5, 5);
+  c.LineTo(30, 5);
+  c.LineTo(30, 5);  // again at the same pixel: skipped, and the inverse is the same anyway
+  EXPECT_EQ(At(c, 10, 5), kCyan);
+  EXPECT_EQ(At(c, 30, 5), kCyan);
+
+  c.SetPenMode(pmCopy);
+  c.MoveTo(5, 5);
+  c.LineTo(30, 5);
+  EXPECT_EQ(At(c, 10, 5), kRed);
+}
+
+// The same pixel with a changed pen is drawn again.
+TEST(ImageCanvas, LineToThePixelJustDrawnIsDrawnAfterAPenChange) {
+  ImageCanvas c(40, 40);
+  c.SetPenColor(clRed);
+  c.SetPenWidth(5);
+  c.MoveTo(10, 10);
+  c.LineTo(20, 10);
+  c.SetPenColor(clBlue);
+  c.LineTo(20, 10);
+  EXPECT_EQ(At(c, 20, 10), kBlue);
+  EXPECT_EQ(At(c, 21, 11), kBlue);
+  EXPECT_EQ(At(c, 12, 10), kRed);
+}
+
+TEST(ImageCanvas, WindowColourAndFillRectDrawWhiteWhateverTheMode) {
+  ImageCanvas c(40, 40);
+  c.SetPenColor(clBlack);
+  c.SetPenWidth(3);
+  c.MoveTo(0, 20);
+  c.LineTo(39, 20);
+  c.SetPenColor(clWindow);
+  c.MoveTo(0, 20);
+  c.LineTo(19, 20);
+  EXPECT_EQ(At(c, 10, 20), kWhite);
+  EXPECT_EQ(At(c, 30, 20), 0xFF000000);
+
+  c.SetPenMode(pmNotCopy);
+  c.FillRect(0, 0, 40, 40);
+  EXPECT_EQ(At(c, 30, 20), kWhite);
+  EXPECT_EQ(At(c, 39, 39), kWhite);
+}
+
+TEST(ImageCanvas, LinesFarOutsideTheImageAreClippedNotLost) {
+  ImageCanvas c(100, 50);
+  c.SetPenColor(clRed);
+  c.SetPenWidth(4);
+  c.MoveTo(10, 25);
+  c.LineTo(2000000000, 25);  // the pixel of a step far to the right
+  EXPECT_EQ(At(c, 99, 25), kRed);
+  EXPECT_EQ(At(c, 10, 25), kRed);
+  c.MoveTo(-2000000000, -2000000000);
+  c.LineTo(2000000000, -1999999000);  // wholly above the image
+  c.SetPenWidth(2000000000);          // covers everything it touches
+  c.MoveTo(50, -2000000000);
+  c.LineTo(50, -2000000000);
+  EXPECT_EQ(At(c, 0, 0), kWhite);
+  c.LineTo(50, 10);
+  EXPECT_EQ(At(c, 0, 49), kRed);
+}
+
+TEST(ImageCanvas, ReadingTheImageMidDrawingKeepsThePen) {
+  ImageCanvas c(40, 40);
+  c.SetPenColor(clBlue);
+  c.SetPenWidth(5);
+  c.SetPenMode(pmNotCopy);
+  c.MoveTo(5, 5);
+  c.LineTo(10, 5);
+  EXPECT_EQ(At(c, 8, 5), 0xFFFFFF00);  // inverse of blue: yellow
+  c.LineTo(10, 30);
+  EXPECT_EQ(At(c, 10, 20), 0xFFFFFF00);
+  EXPECT_EQ(At(c, 12, 20), 0xFFFFFF00);
+}
+
+// A wide pen's lines are collected and painted as one stroke; reading the image after every line
+// paints them one by one. Both must give the same pixels.
+TEST(ImageCanvas, CollectedLinesGiveTheSamePixelsAsLineByLine) {
+  ImageCanvas collected(200, 120), single(200, 120);
+  for (ImageCanvas* c : {&collected, &single}) {
+    c->SetPenColor(clRed);
+    c->SetPenWidth(31);
+    c->MoveTo(40, 60);
+    int x = 40, y = 60;
+    for (int i = 0; i < 300; ++i) {  // a wandering path of single-pixel steps, as the arcs draw
+      x += (i % 7 < 4) ? 1 : (i % 11 == 0 ? -1 : 0);
+      y += (i % 5 == 0) ? 1 : (i % 13 == 0 ? -1 : 0);
+      if (i == 150) c->SetPenMode(pmNotCopy);
+      c->LineTo(x, y);
+      if (c == &single) c->Image();
+    }
+  }
+  EXPECT_EQ(collected.Image(), single.Image());
+  EXPECT_EQ(collected.Image().pixel(40, 60), kRed);
+}
+
+TEST(ImageCanvas, ResizeGivesAWhiteImageOfTheNewSize) {
+  ImageCanvas c(40, 40);
+  c.SetPenColor(clRed);
+  c.MoveTo(0, 0);
+  c.LineTo(39, 39);
+  c.Resize(100, 60);
+  EXPECT_EQ(c.Width(), 100);
+  EXPECT_EQ(c.Height(), 60);
+  EXPECT_EQ(At(c, 0, 0), kWhite);
+  EXPECT_EQ(At(c, 20, 20), kWhite);
+  c.MoveTo(0, 59);
+  c.LineTo(99, 59);
+  EXPECT_EQ(At(c, 50, 59), kRed);
+}
+
+TEST(ImageCanvas, SavesAPngThatLoadsBackTheSame) {
+  ImageCanvas c(64, 32);
+  c.SetPenColor(clRed);
+  c.SetPenWidth(6);
+  c.MoveTo(5, 16);
+  c.LineTo(58, 16);
+  const QString path = QString::fromStdString(ScratchDir() + "/canvas.png");
+  ASSERT_TRUE(c.SavePng(path));
+  QImage back(path);
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), c.Image());
+  EXPECT_FALSE(c.SavePng(QString::fromStdString(ScratchDir() + "/no/such/folder/x.png")));
+}
+
+// A few moves the way the main pass draws them: travel above the work with the thin blue pen,
+// plunge, cut with the red pen as wide as the tool (a line and a quarter arc), retract and
+// travel, and a last cut in pmNotCopy (cyan for red).
+TEST(ImageCanvasRun, MovesAreDrawnRedWhereCutBlueAboveTheWorkWhiteElsewhere) {
+  ImageCanvas canvas(880, 496);
+  BasicControls controls;
+  SimState s(canvas, controls);
+  s.ViewScale = 0.1f;  // ten steps a pixel
+  s.StepsPerUnit = 100;
+  s.PosZ = 10;
+  s.LastPenZ = 10;
+  SetPen(s, clBlue, 1);
+  s.CutPenColor = clRed;
+  s.CutPenWidth = 200;  // a tool of radius 1 mm: 20 pixels wide
+  MoveToStep(s, 1000, 1000);
+
+  auto lineTo = [&](float x, float y, int32_t z) {
+    s.TargetX = x;
+    s.TargetY = y;
+    LinearMove(s, z);
+  };
+  lineTo(3000, 1000, 10);  // travel: (100, 396) to (300, 396)
+  lineTo(3000, 1000, 0);   // plunge
+  lineTo(6000, 1000, 0);   // cut: (300, 396) to (600, 396)
+  s.CenterX = 6000;        // quarter arc about pixel (600, 296), radius 100 pixels
+  s.CenterY = 2000;
+  s.ArcRadius = 1000;
+  s.ArcClockwise = false;
+  s.TargetX = 7000;
+  s.TargetY = 2000;
+  ArcMove(s, 0);
+  lineTo(7000, 2000, 5);  // retract
+  lineTo(7000, 4000, 5);  // travel: (700, 296) to (700, 96)
+  lineTo(7000, 4000, 0);
+  canvas.SetPenMode(pmNotCopy);
+  lineTo(2000, 4000, 0);  // cut in the inverse colour: (700, 96) to (200, 96)
+
+  EXPECT_EQ(s.PosX, 2000);
+  EXPECT_EQ(s.PosY, 4000);
+  EXPECT_TRUE(s.FirstCutSaved);
+  EXPECT_EQ(s.FirstCutX, 3000);  // the closing zero step of the plunge is the first red one
+  EXPECT_EQ(s.FirstCutZ, 0);
+
+  struct Probe {
+    const char* what;
+    int x, y;
+    QRgb colour;
+  };
+  const Probe probes[] = {
+      {"travel line", 200, 396, kBlue},
+      {"just beside the thin travel line", 200, 395, kWhite},
+      {"cut centre", 450, 396, kRed},
+      {"cut, 8 pixels off its centre", 450, 388, kRed},
+      {"cut, 8 pixels below its centre", 450, 404, kRed},
+      {"beyond the cut's width", 450, 380, kWhite},
+      {"arc at -45 degrees", 671, 367, kRed},
+      {"inside the arc", 640, 330, kWhite},
+      {"travel after retract", 700, 200, kBlue},
+      {"inverse cut", 450, 96, kCyan},
+      {"inverse cut near its edge", 450, 104, kCyan},
+      {"top left", 20, 20, kWhite},
+      {"bottom right", 860, 480, kWhite},
+      {"under the travel line", 200, 450, kWhite},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_EQ(At(canvas, p.x, p.y), p.colour) << p.what << " at (" << p.x << ", " << p.y << ")";
+  }
+
+  const std::string png = ScratchDir() + "/moves.png";
+  ASSERT_TRUE(canvas.SavePng(QString::fromStdString(png)));
+  std::cout << "drawing saved to " << png << "\n";
+}
+
+}  // namespace
+}  // namespace cnc::test
