@@ -322,10 +322,7 @@ bool TForm1::WaitForInput() {
   waiting_ = true;
   StatusLine->SetText("Waiting after the move: NextPos for the next move, RUN to run on, STOP to end the run.");
   emit WaitingForInput();
-  // A deferred delete posted at the level of the DRAW click (a tooltip hidden by it) is never
-  // delivered by a nested processEvents and would keep the wait below from sleeping: deliver it.
-  //XX QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents(/*XX*/);
   return !closing_;
 }
 

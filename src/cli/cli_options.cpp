@@ -106,7 +106,9 @@ bool TakesValue(std::string_view name) {
 
 }  // namespace
 
-const char* UsageText() { return kUsage; }
+const char* UsageText() {
+  return kUsage;
+}
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
   ParseResult r;
@@ -121,7 +123,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     std::string_view arg = argv[i];
     bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
     if (!isOption) {
-      if (++programs > 1) return fail("only one PROGRAM may be given ('" + std::string(arg) + "' is a second)");
+      if (++programs > 1)
+        return fail("only one PROGRAM may be given ('" + std::string(arg) + "' is a second)");
       r.options.program = std::string(arg);
       continue;
     }

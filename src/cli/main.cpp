@@ -1,6 +1,10 @@
 // cncsim-run: runs one program headless, exactly as DRAW does in RUN mode, on an image of the
 // drawing area; writes the run log next to the program and, on request, the picture and the step
 // stream; prints one summary line and tells by its exit status how the run ended.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QString>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -8,10 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <QString>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "cli/cli_options.h"
 #include "cli/step_file.h"
@@ -65,7 +65,8 @@ int RunStatus(const SimState& s, const CliOptions& o) {
     return kProgramFault;
   }
   if (s.StepBudgetSpent) {
-    Say(o.program + ": stopped after " + std::to_string(s.MaxSteps) + " steps (--max-steps)");
+    Say(o.program + ": stopped by --max-steps " + std::to_string(s.MaxSteps) + " (" +
+        std::to_string(s.StepCount) + " steps made)");
     return kStepBudget;
   }
   return kProgramEnd;

@@ -2,11 +2,11 @@
 // writes, so a run of millions of steps makes a few hundred system calls.
 #include "cli/step_file.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace cnc::cli {
 

@@ -130,12 +130,7 @@ int32_t CompensatedRadius(int32_t programmed, int64_t change) {
 
 void RaiseGeometryFault(SimState& s, Fault fault, int lineOffset) {
   if (!s.MainPass) return;
-  // RaiseFault names the line two behind the line source (CurBlock's); NextBlock's stands one
-  // behind, so the source is shifted for the call.
-  const int shift = lineOffset + 2;
-  s.LineIndex += shift;
-  RaiseFault(s, fault);
-  s.LineIndex -= shift;
+  RaiseFault(s, fault, lineOffset);
 }
 
 }  // namespace cnc

@@ -30,8 +30,8 @@ int32_t Diameter(int32_t radius) {
       std::clamp<int64_t>(d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Steps 4 and 5 of the run: the tool radius from DR_Edit in steps of the units the preview left,
-// the thin travel pen, and the cut pen as wide as the tool.
+// Before the main pass: the tool radius from DR_Edit in steps of the units the preview left, the
+// thin travel pen (about one pixel), and the cut pen as wide as the tool.
 void PrepareTool(SimState& s) {
   IntConversion v = ConvertInt(s.Form1.DrEditText());
   // A text that is no valid integer must not switch compensation on (the conversion's error
@@ -46,32 +46,14 @@ void PrepareTool(SimState& s) {
   s.CutPenWidth = Diameter(s.ToolRadius);
 }
 
+// The blocks the dispatch has an action for; every other block is passed over, marked Done.
 bool HasRow(BlockCode code) {
+  const uint8_t n = CodeNumber(code);
   if (IsLetter(code, 'F')) return true;
   if (IsLetter(code, 'G')) {
-    switch (CodeNumber(code)) {
-      case 0:
-      case 1:
-      case 2:
-      case 3:
-      case 40:
-      case 41:
-      case 42:
-      case 70:
-      case 71:
-      case 85:
-      case 86:
-      case 90:
-      case 91:
-        return true;
-      default:
-        return false;
-    }
+    return n <= 3 || (n >= 40 && n <= 42) || n == 70 || n == 71 || n == 85 || n == 86 || n == 90 || n == 91;
   }
-  if (IsLetter(code, 'M')) {
-    uint8_t n = CodeNumber(code);
-    return n == 2 || n == 30 || n == 6;
-  }
+  if (IsLetter(code, 'M')) return n == 2 || n == 30 || n == 6;
   return false;
 }
 
@@ -176,8 +158,9 @@ void MainPassLoop(SimState& s) {
   }
 }
 
-// Step 8: the closing preview only after a run that reached its end; a STOP, a fault or the
-// spent step budget skips it. Whatever ended the run, the buttons work again and the log is closed.
+// The end of every run. The closing preview only follows a run that reached its end; a STOP, a
+// fault or the spent step budget skips it. Whatever ended the run, the buttons work again and the
+// log is closed.
 void EndRun(SimState& s) {
   s.RunFinished = true;
   if (!s.StopRequested) PreviewPass(s, 2);

@@ -3,12 +3,12 @@
 
 namespace cnc {
 
-void RaiseFault(SimState& s, Fault fault) {
+void RaiseFault(SimState& s, Fault fault, int lineOffset) {
   if (s.RunFault.kind == Fault::None) {
     FaultReport& r = s.RunFault;
     r.kind = fault;
-    // CurBlock's line stands two lines behind the line source (the end text counts as a line).
-    int64_t index = static_cast<int64_t>(s.LineIndex) - 2;
+    // The end text past the last line counts as a line, like the line source counts it.
+    int64_t index = static_cast<int64_t>(s.LineIndex) + lineOffset;
     if (index >= 0 && static_cast<size_t>(index) < s.ProgramLines.size()) {
       r.lineIndex = static_cast<int32_t>(index);
       r.fileLine = s.ProgramLines.FileLine(static_cast<size_t>(index));

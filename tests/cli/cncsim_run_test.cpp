@@ -1,7 +1,11 @@
 // The command-line tool as a user's script sees it: the built cncsim-run started on small programs
 // in scratch folders, its exit status, summary line, messages, log, picture and step stream. The
 // log and the step stream are compared with DRAW run in this process on the same file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
@@ -9,11 +13,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "interpreter/sim_state.h"
 #include "support/run_harness.h"
@@ -43,7 +42,8 @@ ToolResult RunTool(const std::vector<std::string>& args) {
   std::vector<std::string> all = {CNCSIM_RUN_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
+  for (std::string& a : all)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   ToolResult r;
@@ -67,7 +67,9 @@ std::string WriteProgram(const std::string& text, const std::string& name = "pro
   return WriteFile(ScratchDir() + "/" + name, text);
 }
 
-std::string LogPathOf(const std::string& program) { return fs::path(program).replace_extension(".LOG").string(); }
+std::string LogPathOf(const std::string& program) {
+  return fs::path(program).replace_extension(".LOG").string();
+}
 
 struct Summary {
   bool ok = false;
@@ -155,22 +157,23 @@ TEST_P(CncsimRunSameAsDraw, LogAndStepStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CncsimRunSameAsDraw,
-    ::testing::Values(
-        SameAsDrawCase{"Defaults", kStraight, {}, "100", 1, 880, 496},
-        SameAsDrawCase{"SizeRadiusAndRightCompensation",
-                       "G71\r\nG00X5Y5Z2\r\nG4?\r\nG01X5Y5Z-1\r\nG01X30Y5Z-1\r\nG01X30Y20Z-1\r\nG01X5Y20Z-1\r\nG40\r\nM30\r\n",
-                       {"--size", "300x200", "--radius", "25", "--comp", "rechts"},
-                       "25",
-                       2,
-                       300,
-                       200},
-        SameAsDrawCase{"LeftCompensationEqualsForm",
-                       "G71\r\nG00X5Y5Z2\r\nG4?\r\nG01X5Y5Z-1\r\nG01X30Y5Z-1\r\nG01X30Y20Z-1\r\nM30\r\n",
-                       {"--comp=Links", "--radius=40"},
-                       "40",
-                       0,
-                       880,
-                       496}),
+    ::testing::Values(SameAsDrawCase{"Defaults", kStraight, {}, "100", 1, 880, 496},
+                      SameAsDrawCase{"SizeRadiusAndRightCompensation",
+                                     "G71\r\nG00X5Y5Z2\r\nG4?\r\nG01X5Y5Z-1\r\nG01X30Y5Z-1\r\nG01X30Y20Z-"
+                                     "1\r\nG01X5Y20Z-1\r\nG40\r\nM30\r\n",
+                                     {"--size", "300x200", "--radius", "25", "--comp", "rechts"},
+                                     "25",
+                                     2,
+                                     300,
+                                     200},
+                      SameAsDrawCase{
+                          "LeftCompensationEqualsForm",
+                          "G71\r\nG00X5Y5Z2\r\nG4?\r\nG01X5Y5Z-1\r\nG01X30Y5Z-1\r\nG01X30Y20Z-1\r\nM30\r\n",
+                          {"--comp=Links", "--radius=40"},
+                          "40",
+                          0,
+                          880,
+                          496}),
     [](const ::testing::TestParamInfo<SameAsDrawCase>& info) { return std::string(info.param.name); });
 
 TEST(CncsimRun, StepFileHoldsOneBytePerMaskOfTheHook) {
@@ -263,7 +266,8 @@ class CncsimRunUsage : public ::testing::TestWithParam<UsageCase> {};
 TEST_P(CncsimRunUsage, IsRefusedWithStatusTwoBeforeAnyRun) {
   std::string program = WriteProgram(kStraight);
   std::vector<std::string> args;
-  for (const std::string& a : GetParam().args) args.push_back(a == "{P}" ? program : a);
+  for (const std::string& a : GetParam().args)
+    args.push_back(a == "{P}" ? program : a);
   ToolResult r = RunTool(args);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
@@ -283,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"NegativeSize", {"--size", "-5x10", "{P}"}, "--size"},
                       UsageCase{"WordForMaxSteps", {"--max-steps", "many", "{P}"}, "--max-steps"},
                       UsageCase{"NegativeMaxSteps", {"--max-steps", "-1", "{P}"}, "--max-steps"},
-                      UsageCase{"MaxStepsOverflow", {"--max-steps", "99999999999999999999", "{P}"}, "--max-steps"},
+                      UsageCase{
+                          "MaxStepsOverflow", {"--max-steps", "99999999999999999999", "{P}"}, "--max-steps"},
                       UsageCase{"UnknownSide", {"--comp", "mitte", "{P}"}, "--comp"},
                       UsageCase{"EmptyPngName", {"--png", "", "{P}"}, "--png needs a file name"},
                       UsageCase{"NoProgram", {"--radius", "30"}, "no PROGRAM"},

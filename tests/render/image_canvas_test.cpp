@@ -9,9 +9,11 @@
 #include <iostream>
 
 #include "interpreter/controls.h"
+#include "interpreter/run.h"
 #include "interpreter/sim_state.h"
 #include "motion/arc_move.h"
 #include "motion/linear_move.h"
+#include "program/line_source.h"
 #include "support/test_paths.h"
 #include "view/view_transform.h"
 
@@ -281,6 +283,53 @@ TEST(ImageCanvasRun, MovesAreDrawnRedWhereCutBlueAboveTheWorkWhiteElsewhere) {
   }
 
   const std::string png = ScratchDir() + "/moves.png";
+  ASSERT_TRUE(canvas.SavePng(QString::fromStdString(png)));
+  std::cout << "drawing saved to " << png << "\n";
+}
+
+// A whole short program run by DRAW on the image: the cut in red as wide as the tool, the travel
+// above the work and the approach line in blue, the rest white.
+TEST(ImageCanvasRun, ShortProgramDrawnByDraw) {
+  const std::string dir = ScratchDir();
+  // A word left out reads as 0 in absolute mode, so every block names all three axes.
+  const std::string program = WriteFile(dir + "/l_shape.cnc",
+                                        "G71\r\n"
+                                        "G00 X10 Y10 Z5\r\n"
+                                        "G01 X10 Y10 Z-1\r\n"
+                                        "G01 X60 Y10 Z-1\r\n"
+                                        "G01 X60 Y40 Z-1\r\n"
+                                        "G00 X60 Y40 Z5\r\n"
+                                        "G00 X10 Y40 Z5\r\n"
+                                        "M30\r\n");
+  ImageCanvas canvas(880, 496);
+  BasicControls controls;
+  controls.drEdit = "20";  // tool radius 2 mm: a cut 4 mm wide
+  SimState s(canvas, controls);
+  s.RunMode = true;
+  LoadProgram(s, program);
+  LineButtonClick(s);
+  ASSERT_EQ(s.RunFault.kind, Fault::None);
+  ASSERT_GT(s.ViewScale * 100, 5.0f);  // a millimetre is several pixels here
+
+  struct Probe {
+    const char* what;
+    long double xMm, yMm;  // program units
+    QRgb colour;
+  };
+  const Probe probes[] = {
+      {"first cut, 1 mm off its centre line", 35, 11, kRed},
+      {"second cut, 1 mm off its centre line", 59, 25, kRed},
+      {"travel above the work", 35, 40, kBlue},
+      {"approach line from the origin", 7.5L, 7.5L, kBlue},
+      {"inside the L", 35, 25, kWhite},
+      {"beyond the cut's width", 35, 14, kWhite},
+      {"left of everything", 5, 30, kWhite},
+  };
+  for (const Probe& p : probes) {
+    const Pixel px = StepToPixel(s, static_cast<int64_t>(p.xMm * 100), static_cast<int64_t>(p.yMm * 100));
+    EXPECT_EQ(At(canvas, px.x, px.y), p.colour) << p.what << " at pixel (" << px.x << ", " << px.y << ")";
+  }
+  const std::string png = dir + "/l_shape.png";
   ASSERT_TRUE(canvas.SavePng(QString::fromStdString(png)));
   std::cout << "drawing saved to " << png << "\n";
 }
