@@ -12,6 +12,7 @@ const char* FaultText(Fault fault) {
     case Fault::PocketNoInfeed: return "the pocket has no infeeds (D word missing or 0)";
     case Fault::PocketNoTool: return "the pocket needs a tool radius of at least one step";
     case Fault::PocketTooSmall: return "the pocket radius is smaller than the tool radius";
+    case Fault::ToolRadiusNegative: return "the tool radius must not be negative";
   }
   return "unknown fault";
 }

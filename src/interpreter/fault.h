@@ -15,6 +15,7 @@ enum class Fault : uint8_t {
   PocketNoInfeed,      // G85/G86 without a D word, or D = 0
   PocketNoTool,        // G85/G86 with a tool radius of 0
   PocketTooSmall,      // G85 pocket radius below the tool radius
+  ToolRadiusNegative,  // DR_Edit or an M06 T word asks for a negative tool radius
 };
 
 // The plain-words reason, for the window's status line and the command-line tool's stderr.

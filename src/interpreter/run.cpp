@@ -11,6 +11,7 @@
 #include "cycles/rect_pocket.h"
 #include "interpreter/pass_reset.h"
 #include "interpreter/preview_pass.h"
+#include "interpreter/run_fault.h"
 #include "interpreter/run_log.h"
 #include "numeric/real.h"
 #include "program/block_decoder.h"
@@ -40,6 +41,9 @@ void PrepareTool(SimState& s) {
   int64_t radius = static_cast<int64_t>(v.value) * s.StepsPerUnit / 10;  // truncates toward zero
   s.ToolRadius = static_cast<int32_t>(
       std::clamp<int64_t>(radius, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  // A negative radius would turn G41 into G42 and give the pen and the corner arcs a negative
+  // width: the run refuses it before the first block.
+  if (s.ToolRadius < 0) RaiseFault(s, Fault::ToolRadiusNegative);
   s.CutPenWidth = std::max(1, Round(1.0L / static_cast<Ext>(s.ViewScale)));
   SetPen(s, clBlue, s.CutPenWidth);
   s.CutPenColor = clRed;
@@ -220,6 +224,7 @@ void ToolChange(SimState& s) {
   ReadLineAt(s, -2);
   // The T word is the tool's diameter in program units; the radius is kept in steps.
   s.ToolRadius = Round(static_cast<Ext>(RealWord(s, 'T')) / 2);
+  if (s.ToolRadius < 0) RaiseFault(s, Fault::ToolRadiusNegative);
   s.Form1.SetDrEditText(std::to_string(s.ToolRadius / 10));
   LogToolChange(s);
   s.CutPenWidth = Diameter(s.ToolRadius);

@@ -14,9 +14,11 @@ void RaiseFault(SimState& s, Fault fault, int lineOffset) {
       r.fileLine = s.ProgramLines.FileLine(static_cast<size_t>(index));
       r.lineText = std::string(s.ProgramLines.Line(static_cast<size_t>(index)));
     } else {
+      // Past the last line the block is the end text; before the first one (the run's own
+      // preparation) there is no block at all.
       r.lineIndex = -1;
       r.fileLine = 0;
-      r.lineText = "M02";
+      r.lineText = index >= 0 ? "M02" : "";
     }
   }
   s.StopRequested = true;
@@ -28,7 +30,7 @@ std::string FaultMessage(const SimState& s) {
   std::string m;
   if (r.fileLine > 0) {
     m = "line " + std::to_string(r.fileLine) + " (" + r.lineText + "): ";
-  } else {
+  } else if (!r.lineText.empty()) {
     m = "at the end of the program: ";
   }
   return m + FaultText(r.kind);

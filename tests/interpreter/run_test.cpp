@@ -313,6 +313,34 @@ TEST(RunEnd, GeometryFaultEndsTheRunLikeStopAndKeepsTheReport) {
   EXPECT_EQ(h.s.RunFault.kind, Fault::None);
 }
 
+// A negative tool radius would swap the compensation side and give the pen a negative width: the
+// run refuses it, from the radius field before the first block and from an M06 at its own line.
+TEST(RunEnd, NegativeToolRadiusEndsTheRunWithAFault) {
+  struct Case {
+    const char* drEdit;
+    const char* program;
+    uint32_t fileLine;  // 0: no program line is to blame
+    const char* message;
+  };
+  const Case cases[] = {
+      {"-5", "G41\r\nG01X10Y0Z-1\r\nM30\r\n", 0, "the tool radius must not be negative"},
+      {"100", "G01X10Y0Z-1\r\nM06T-6\r\nG01X20Y0Z-1\r\nM30\r\n", 2,
+       "line 2 (M06T-6): the tool radius must not be negative"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    RunHarness h;
+    h.controls.drEdit = c.drEdit;
+    h.LoadText(c.program);
+    std::vector<std::string> log = h.Run();
+    ExpectIdleAfterTheRun(h);
+    EXPECT_EQ(h.s.RunFault.kind, Fault::ToolRadiusNegative);
+    EXPECT_EQ(h.s.RunFault.fileLine, c.fileLine);
+    EXPECT_EQ(FaultMessage(h.s), c.message);
+    EXPECT_EQ(std::find(log.begin(), log.end(), "End of Program"), log.end());
+  }
+}
+
 TEST(RunEnd, SpentStepBudgetEndsTheRunLikeStop) {
   RunHarness h;
   h.s.MaxSteps = 500;
