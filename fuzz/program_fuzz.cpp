@@ -1,8 +1,12 @@
-// libFuzzer target: any bytes as a program file, loaded and run headless as DRAW runs it, with a
-// step budget so that a valid but endless-looking program still ends. Any crash, sanitizer report
-// or hang is a finding.
+// libFuzzer target: any bytes as a program file, loaded and run headless as DRAW runs it in RUN
+// mode, with a step budget so that a valid but endless-looking program still ends. A crash, a
+// sanitizer report, a hang (libFuzzer's -timeout), a NaN or infinity in the geometry while the
+// machine moves, a run that goes on stepping long after its budget is spent, or a window left
+// unusable after the run is a finding: the target aborts with what it saw.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -12,13 +16,77 @@
 
 namespace {
 
+// The budget of every run. Large enough for moves across the 16-bit wrap and for whole pockets,
+// small enough that one input runs in a tenth of a second with the sanitizers.
+constexpr uint64_t kMaxSteps = 50000;
+// Steps a run may still take once the budget is spent: each move under way ends with its
+// flushing step, and a pocket or outline may start a few more moves that take no step but that
+// one. Far beyond that, something ignores the budget (an arc stepping on to its end, say).
+constexpr uint64_t kStepsAfterBudget = 1000;
+
+[[noreturn]] void Finding(const char* what) {
+  std::fprintf(stderr, "program_fuzz finding: %s\n", what);
+  std::abort();
+}
+
+bool Finite(float v) {
+  return std::isfinite(v);
+}
+
+// The geometry every move is computed from. A NaN here is hidden later by Round (NaN gives 0), so
+// it is looked for at every step, not only after the run.
+void CheckGeometry(const cnc::SimState& s) {
+  if (!Finite(s.TargetX) || !Finite(s.TargetY)) Finding("target not finite");
+  if (!Finite(s.ArcCenterDX) || !Finite(s.ArcCenterDY)) Finding("arc centre offset not finite");
+  if (!Finite(s.ArcAngle) || !Finite(s.ArcEndAngle)) Finding("arc angle not finite");
+  if (!(s.ViewScale > 0) || !Finite(s.ViewScale)) Finding("view scale not positive and finite");
+  for (const cnc::BlockSlot* b : {&s.PrevBlock, &s.CurBlock, &s.NextBlock}) {
+    if (!Finite(b->X) || !Finite(b->Y) || !Finite(b->Angle)) Finding("block slot not finite");
+  }
+}
+
+// Draws nothing; at every line drawn (every step on the drawing, and the preview's lines) it looks
+// at the run's geometry and at how far the run has gone past its step budget.
+class CheckingCanvas : public cnc::NullCanvas {
+ public:
+  using NullCanvas::NullCanvas;
+  const cnc::SimState* state = nullptr;
+
+  void LineTo(int x, int y) override {
+    NullCanvas::LineTo(x, y);
+    if (state == nullptr) return;
+    CheckGeometry(*state);
+    if (state->StepCount > kMaxSteps + kStepsAfterBudget) Finding("the run ignores its step budget");
+  }
+};
+
 std::string ScratchProgram() {
-  static std::string path = [] {
-    char dir[] = "/tmp/cncsim-fuzz-XXXXXX";
-    std::string d = mkdtemp(dir) ? dir : "/tmp";
-    return d + "/fuzz.cnc";
+  static const std::string path = [] {
+    // Memory-backed when the machine has it: every input is written and its log rewritten.
+    char shm[] = "/dev/shm/cncsim-fuzz-XXXXXX";
+    char tmp[] = "/tmp/cncsim-fuzz-XXXXXX";
+    const char* dir = mkdtemp(shm);
+    if (dir == nullptr) dir = mkdtemp(tmp);
+    return std::string(dir != nullptr ? dir : "/tmp") + "/fuzz.cnc";
   }();
   return path;
+}
+
+// What the window would have set: the first byte of the input picks the compensation selector
+// (byte % 3: "Links", "keine", "Rechts") and the tool radius text (byte % 101 tenths), so both get
+// explored with the program. tests/interpreter/fuzz_regression_test.cpp applies the same rule.
+void SetControls(cnc::BasicControls& controls, const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  controls.comboIndex = data[0] % 3;
+  controls.drEdit = std::to_string(data[0] % 101);
+}
+
+void CheckAfterRun(const cnc::SimState& s, const cnc::BasicControls& controls) {
+  CheckGeometry(s);
+  if (!controls.lineButtonEnabled) Finding("DRAW left disabled");
+  if (controls.fileCaption != "File") Finding("the File button left as NextPos");
+  if (s.StopRequested) Finding("StopRequested left set");
+  if (s.LogFd >= 0) Finding("the log left open");
 }
 
 }  // namespace
@@ -30,17 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  cnc::NullCanvas canvas(880, 496);
+  CheckingCanvas canvas(880, 496);
   cnc::BasicControls controls;
-  // The first byte picks the compensation side and the tool radius, so both get explored.
-  if (size > 0) {
-    controls.comboIndex = data[0] % 3;
-    controls.drEdit = std::to_string(data[0] % 101);
-  }
+  SetControls(controls, data, size);
   cnc::SimState s(canvas, controls);
+  canvas.state = &s;
   s.RunMode = true;
-  s.MaxSteps = 200000;
+  s.MaxSteps = kMaxSteps;
   cnc::LoadProgram(s, path);
   cnc::LineButtonClick(s);
+  CheckAfterRun(s, controls);
   return 0;
 }

@@ -34,7 +34,8 @@ constexpr int kDrawingHeight = 521 + 7;  // frame (8, 8) 884 x 513, then the gap
 constexpr int kPanelHeight = 57;
 constexpr QPoint kDesignPosition(289, 384);
 constexpr qint64 kFrameMillis = 16;  // about 60 repaints a second at most
-const char* const kRunningText = "Running ... STOP ends the run; STEP/RUN switches between pausing after every move and running on.";
+const char* const kRunningText =
+    "Running ... STOP ends the run; STEP/RUN switches between pausing after every move and running on.";
 constexpr uint64_t kNothingPainted = std::numeric_limits<uint64_t>::max();
 
 QFont Font(const QStringList& families, int pixels, QFont::StyleHint hint) {
@@ -47,7 +48,8 @@ QFont Font(const QStringList& families, int pixels, QFont::StyleHint hint) {
 }
 
 QFont PanelFont() {
-  return Font({"MS Sans Serif", "Nimbus Sans", "Liberation Sans", "Arial", "Helvetica"}, 11, QFont::SansSerif);
+  return Font({"MS Sans Serif", "Nimbus Sans", "Liberation Sans", "Arial", "Helvetica"}, 11,
+              QFont::SansSerif);
 }
 
 QFont FixedFont(const QString& family, int pixels) {
@@ -96,11 +98,12 @@ void TForm1::BuildForm() {
   drawingLayout->setContentsMargins(8, 8, 8, 7);
   Temperaturferlauf = new QFrame(drawingSide);
   Temperaturferlauf->setObjectName("Temperaturferlauf");
-  Temperaturferlauf->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Temperaturferlauf->setFrameStyle(QFrame::Box | QFrame::Plain);
   Temperaturferlauf->setLineWidth(1);
   Temperaturferlauf->setAutoFillBackground(true);
   QPalette white = Temperaturferlauf->palette();
   white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::WindowText, QColor(0xA0, 0xA0, 0xA0));  // the frame line
   Temperaturferlauf->setPalette(white);
   auto* frameLayout = new QVBoxLayout(Temperaturferlauf);
   frameLayout->setContentsMargins(1, 14, 1, 1);  // with the frame line: 880 x 496 inside 884 x 513
@@ -126,8 +129,9 @@ void TForm1::BuildForm() {
   // The design's place, moved as little as needed to keep the window on a smaller screen.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect room = screen->availableGeometry();
-    QPoint at(std::clamp(kDesignPosition.x(), room.left(), std::max(room.left(), room.right() - width())),
-              std::clamp(kDesignPosition.y(), room.top(), std::max(room.top(), room.bottom() - height() - 40)));
+    QPoint at(
+        std::clamp(kDesignPosition.x(), room.left(), std::max(room.left(), room.right() - width())),
+        std::clamp(kDesignPosition.y(), room.top(), std::max(room.top(), room.bottom() - height() - 40)));
     move(at);
   }
 
@@ -158,7 +162,8 @@ void TForm1::BuildPanel() {
   ComboBox1->addItems({"Links", "keine", "Rechts"});
   ComboBox1->setEditable(false);
   ComboBox1->setMaxVisibleItems(3);
-  ComboBox1->setFont(Font({"MS Sans Serif", "Nimbus Sans", "Liberation Sans", "Arial"}, 13, QFont::SansSerif));
+  ComboBox1->setFont(
+      Font({"MS Sans Serif", "Nimbus Sans", "Liberation Sans", "Arial"}, 13, QFont::SansSerif));
   ComboBox1->setGeometry(168, 8, 73, 24);
   StaticText3 = MakeLabel(Panel1, "StaticText3", "RadiusKorrektur", {168, 39, 80, 17});
 
@@ -205,7 +210,8 @@ void TForm1::BuildPanel() {
 
 void TForm1::SetTabOrder() {
   QWidget* order[] = {FileButton, Step_Run, Stop1, ComboBox1, DR_Edit, UpDown1, LineButton, UpDown2};
-  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  for (size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(order[i], order[i + 1]);
   FileButton->setFocus();
 }
 
@@ -300,7 +306,9 @@ void TForm1::LineButtonClick() {
   if (closing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TForm1::PaintBox1MouseMove(int x, int y) { cnc::PaintBox1MouseMove(s_, x, y); }
+void TForm1::PaintBox1MouseMove(int x, int y) {
+  cnc::PaintBox1MouseMove(s_, x, y);
+}
 
 // ---- Controls ----
 
@@ -320,29 +328,48 @@ bool TForm1::WaitForInput() {
   // returns at once; the pause asks again and the next wait sleeps until the user acts.
   RepaintDrawing(Repaint::kBeforeWait);
   waiting_ = true;
-  StatusLine->SetText("Waiting after the move: NextPos for the next move, RUN to run on, STOP to end the run.");
+  StatusLine->SetText(
+      "Waiting after the move: NextPos for the next move, RUN to run on, STOP to end the run.");
   emit WaitingForInput();
-  QCoreApplication::processEvents(/*XX*/);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return !closing_;
 }
 
-std::string TForm1::DrEditText() const { return DR_Edit->text().toStdString(); }
+std::string TForm1::DrEditText() const {
+  return DR_Edit->text().toStdString();
+}
 
-void TForm1::SetDrEditText(const std::string& text) { DR_Edit->setText(QString::fromStdString(text)); }
+void TForm1::SetDrEditText(const std::string& text) {
+  DR_Edit->setText(QString::fromStdString(text));
+}
 
-int TForm1::ComboBox1Index() const { return ComboBox1->currentIndex(); }
+int TForm1::ComboBox1Index() const {
+  return ComboBox1->currentIndex();
+}
 
-void TForm1::SetStaticText1(const std::string& text) { StaticText1->setText(QString::fromLocal8Bit(text)); }
+void TForm1::SetStaticText1(const std::string& text) {
+  StaticText1->setText(QString::fromStdString(text));
+}
 
-void TForm1::SetStaticText5(const std::string& text) { StaticText5->setText(QString::fromLocal8Bit(text)); }
+void TForm1::SetStaticText5(const std::string& text) {
+  StaticText5->setText(QString::fromStdString(text));
+}
 
-std::string TForm1::FileButtonCaption() const { return FileButton->text().toStdString(); }
+std::string TForm1::FileButtonCaption() const {
+  return FileButton->text().toStdString();
+}
 
-void TForm1::SetFileButtonCaption(const std::string& text) { FileButton->setText(QString::fromStdString(text)); }
+void TForm1::SetFileButtonCaption(const std::string& text) {
+  FileButton->setText(QString::fromStdString(text));
+}
 
-void TForm1::SetLineButtonEnabled(bool enabled) { LineButton->setEnabled(enabled); }
+void TForm1::SetLineButtonEnabled(bool enabled) {
+  LineButton->setEnabled(enabled);
+}
 
-void TForm1::SetWindowTitle(const std::string& text) { setWindowTitle(QFile::decodeName(QByteArray::fromStdString(text))); }
+void TForm1::SetWindowTitle(const std::string& text) {
+  setWindowTitle(QFile::decodeName(QByteArray::fromStdString(text)));
+}
 
 // ---- The drawing ----
 
@@ -354,7 +381,8 @@ void TForm1::FitCanvasToPaintBox() {
 
 // Steps drawn since the last repaint are what makes a repaint worth its time during a run.
 void TForm1::RepaintDrawing(Repaint when) {
-  if (when == Repaint::kThrottled && sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kFrameMillis) return;
+  if (when == Repaint::kThrottled && sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kFrameMillis)
+    return;
   if (when != Repaint::kAlways && s_.StepCount == repaintedSteps_) return;
   repaintedSteps_ = s_.StepCount;
   sinceRepaint_.start();
@@ -362,7 +390,7 @@ void TForm1::RepaintDrawing(Repaint when) {
 }
 
 void TForm1::ShowReport(const Report& report) {
-  StatusLine->SetText(QString::fromLocal8Bit(report.text), report.problem);
+  StatusLine->SetText(QString::fromStdString(report.text), report.problem);
 }
 
 // ---- Window events ----

@@ -104,10 +104,10 @@ class TForm1 : public QWidget, public Controls {
   ImageCanvas canvas_;
   SimState s_;
   bool running_ = false;
-  bool closing_ = false;      // the window was asked to close during a run
-  bool stopClicked_ = false;  // STOP was clicked during the run under way
-  bool pictureDrawn_ = false; // a run has drawn into the canvas since start
-  bool waiting_ = false;      // the status line shows the STEP pause's text
+  bool closing_ = false;       // the window was asked to close during a run
+  bool stopClicked_ = false;   // STOP was clicked during the run under way
+  bool pictureDrawn_ = false;  // a run has drawn into the canvas since start
+  bool waiting_ = false;       // the status line shows the STEP pause's text
   QElapsedTimer sinceRepaint_;
   uint64_t repaintedSteps_ = 0;
 };

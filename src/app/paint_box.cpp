@@ -19,7 +19,8 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
   const QImage& image = canvas_.Image();
   p.drawImage(event->rect().topLeft(), image, event->rect());
   QRegion outside = QRegion(event->rect()) - QRegion(image.rect());
-  for (const QRect& r : outside) p.fillRect(r, Qt::white);
+  for (const QRect& r : outside)
+    p.fillRect(r, Qt::white);
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event) {

@@ -33,11 +33,13 @@ Report LoadReport(const SimState& s) {
   if (!s.LoadError.empty()) return {Capitalised(s.LoadError) + ".", true};
   std::string name = FileNameOf(s.ProgramFileName);
   if (s.ProgramLines.empty()) return {name + " holds no program lines; DRAW runs an empty program.", true};
-  std::string loaded = "Loaded " + name + ": " + Count(s.ProgramLines.size(), "program line", "program lines");
+  std::string loaded =
+      "Loaded " + name + ": " + Count(s.ProgramLines.size(), "program line", "program lines");
   // Program lines end at CR; a file written with LF alone reads as one long line.
   if (s.ProgramLines.Line(0).find('\n') != std::string_view::npos)
-    return {loaded + ". Its lines end in LF without CR, so they read as one line: save it with CR LF line ends.",
-            true};
+    return {
+        loaded + ". Its lines end in LF without CR, so they read as one line: save it with CR LF line ends.",
+        true};
   return {loaded + ". Press DRAW to run it.", false};
 }
 

@@ -19,8 +19,12 @@ void TStatusLine::SetText(const QString& text, bool problem) {
   update();
 }
 
-QSize TStatusLine::sizeHint() const { return {200, fontMetrics().height() + 8}; }
-QSize TStatusLine::minimumSizeHint() const { return sizeHint(); }
+QSize TStatusLine::sizeHint() const {
+  return {200, fontMetrics().height() + 8};
+}
+QSize TStatusLine::minimumSizeHint() const {
+  return sizeHint();
+}
 
 void TStatusLine::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);

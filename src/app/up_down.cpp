@@ -35,7 +35,9 @@ void TUpDown::SetRange(int min, int max) {
   position_ = std::clamp(position_, min_, max_);
 }
 
-void TUpDown::SetPosition(int position) { position_ = std::clamp(position, min_, max_); }
+void TUpDown::SetPosition(int position) {
+  position_ = std::clamp(position, min_, max_);
+}
 
 void TUpDown::SetAssociate(QLineEdit* edit) {
   if (associate_) associate_->removeEventFilter(this);
@@ -45,7 +47,6 @@ void TUpDown::SetAssociate(QLineEdit* edit) {
 
 void TUpDown::SetArrowKeys(bool on) {
   arrowKeys_ = on;
-  setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void TUpDown::ClickArrow(TUDBtnType button) {
@@ -81,10 +82,6 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
     if (StepKey(static_cast<QKeyEvent*>(event)->key())) return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void TUpDown::keyPressEvent(QKeyEvent* event) {
-  if (!StepKey(event->key())) QWidget::keyPressEvent(event);
 }
 
 void TUpDown::resizeEvent(QResizeEvent* event) {

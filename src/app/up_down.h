@@ -28,7 +28,8 @@ class TUpDown : public QWidget {
   void SetAssociate(QLineEdit* edit);
   QLineEdit* Associate() const { return associate_; }
 
-  // The up and down arrow keys step the control while the bound field (or the control) has focus.
+  // The up and down arrow keys step the control while the bound field has focus. The arrows
+  // themselves never take the focus: the field is where the keyboard works.
   void SetArrowKeys(bool on);
   bool ArrowKeys() const { return arrowKeys_; }
 
@@ -44,7 +45,6 @@ class TUpDown : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

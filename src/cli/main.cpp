@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageWriter>
 #include <QString>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +18,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/step_file.h"
+#include "cli/write_all.h"
 #include "interpreter/controls.h"
 #include "interpreter/run.h"
 #include "interpreter/run_fault.h"
@@ -50,6 +54,24 @@ std::string CheckWritable(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return "cannot write the image " + path + ": " + std::strerror(errno);
   ::close(fd);
+  return {};
+}
+
+// Encoded in memory and written with the system's calls, so that a full disk or a failed close
+// is noticed and reported with its reason (the image writer would not see either).
+std::string SavePicture(ImageCanvas& canvas, const std::string& path) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(canvas.Image()))
+    return "cannot encode the image " + path + ": " + writer.errorString().toStdString();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return "cannot write the image " + path + ": " + std::strerror(errno);
+  int error =
+      WriteAll(fd, reinterpret_cast<const unsigned char*>(png.constData()), static_cast<size_t>(png.size()));
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return "cannot write the image " + path + ": " + std::strerror(error);
   return {};
 }
 
@@ -120,9 +142,12 @@ int Run(const CliOptions& o) {
       status = kUsageOrFile;
     }
   }
-  if (!o.pngPath.empty() && !canvas.SavePng(QString::fromLocal8Bit(o.pngPath))) {
-    Say("cannot write the image " + o.pngPath);
-    status = kUsageOrFile;
+  if (!o.pngPath.empty()) {
+    std::string error = SavePicture(canvas, o.pngPath);
+    if (!error.empty()) {
+      Say(error);
+      status = kUsageOrFile;
+    }
   }
   return status;
 }

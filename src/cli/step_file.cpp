@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/write_all.h"
+
 namespace cnc::cli {
 
 StepFile::~StepFile() {
@@ -27,19 +29,9 @@ void StepFile::OutputStep(StepMask mask) {
 }
 
 void StepFile::Flush() {
-  const unsigned char* p = buffer_.data();
-  size_t left = used_;
+  // After the first failed write the rest is dropped; Close reports that failure.
+  if (fd_ >= 0 && error_ == 0) error_ = WriteAll(fd_, buffer_.data(), used_);
   used_ = 0;
-  while (left > 0 && error_ == 0 && fd_ >= 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error_ = errno;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
 }
 
 std::string StepFile::Close() {

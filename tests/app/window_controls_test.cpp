@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -62,12 +63,14 @@ TEST_F(WindowStart, ShowsTheDesignedControlsWithDrawDisabledAndFileFocused) {
 TEST_F(WindowStart, TabGoesThroughThePanelInTheDesignedOrder) {
   Open("G00X1Y1Z1\nM02\n");  // DRAW enabled, so it takes its turn
   TForm1& f = *form;
+  // The arrows take no focus: the keyboard steps the radius in DR_Edit with the arrow keys.
   QWidget* expected[] = {f.FileButton, f.Step_Run,   f.Stop1,     f.ComboBox1,
-                         f.DR_Edit,    f.UpDown1,    f.LineButton, f.FileButton};
+                         f.DR_Edit,    f.LineButton, f.FileButton};
   QWidget* w = f.FileButton;
   for (size_t i = 1; i < std::size(expected); ++i) {
     w = w->nextInFocusChain();
-    while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible()) w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible())
+      w = w->nextInFocusChain();
     EXPECT_EQ(w, expected[i]) << "focus stop " << i << " is " << w->objectName().toStdString();
   }
 }
@@ -114,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Window, UpDown2Steps,
 
 TEST_F(WindowStart, UpDown2ReportsOnlyClicksThatMoveItsOwnPosition) {
   // Its own position starts at 10 and stops at 0: the eleventh click down is not reported.
-  for (int i = 0; i < 10; ++i) Click(form->UpDown2->DownButton());
+  for (int i = 0; i < 10; ++i)
+    Click(form->UpDown2->DownButton());
   EXPECT_EQ(form->UpDown2->Position(), 0);
   EXPECT_EQ(form->DR_Edit->text(), "10");
   form->DR_Edit->setText("50");
@@ -171,12 +175,19 @@ TEST_F(WindowStart, FileDialogOffersCncProgramsFromTheCurrentFolderAndCancelLeav
 }
 
 TEST_F(WindowStart, FileDialogChoiceLoadsTheProgram) {
-  std::string path = WriteProgram("G00X1Y1Z1\nM02\n");
+  std::string path = WriteProgram("G00X1Y1Z1\nM02\n", "chosen.cnc");
+  // The dialog opens in the current folder; the user picks the program there.
+  QString before = QDir::currentPath();
+  QDir::setCurrent(QFileInfo(QString::fromStdString(path)).absolutePath());
   AnswerDialog([&](QFileDialog& d) {
-    d.selectFile(QString::fromStdString(path));
+    // Typed into the file name field, as a user does (selectFile leaves a focused field alone).
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("chosen.cnc");
     static_cast<QDialog&>(d).accept();  // the dialog checks the chosen file first
   });
   Click(form->FileButton);
+  QDir::setCurrent(before);
   EXPECT_EQ(form->windowTitle().toStdString(), path);
   EXPECT_TRUE(form->LineButton->isEnabled());
   EXPECT_EQ(form->State().ProgramLines.size(), 2u);

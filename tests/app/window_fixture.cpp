@@ -87,9 +87,13 @@ std::string WindowTest::Open(const std::string& text, const std::string& name) {
   return path;
 }
 
-void WindowTest::AtEveryPause(std::function<void()> act) { act_ = std::move(act); }
+void WindowTest::AtEveryPause(std::function<void()> act) {
+  act_ = std::move(act);
+}
 
-void WindowTest::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+void WindowTest::Click(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton);
+}
 
 void WindowTest::ClickDraw() {
   ASSERT_TRUE(form->LineButton->isEnabled());

@@ -2,6 +2,7 @@
 // the STEP/RUN switch during a pause, closing the window during a run, the picture the window
 // keeps, and the status line's report.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <filesystem>
@@ -191,7 +192,8 @@ TEST_F(WindowRun, ALogThatCannotBeWrittenIsReported) {
   ExpectIdleAfterARun(*form);
   EXPECT_TRUE(form->StatusLine->Problem());
   EXPECT_TRUE(form->StatusLine->Text().startsWith("Program end reached:"));
-  EXPECT_TRUE(form->StatusLine->Text().contains("The log was not written: ")) << form->StatusLine->Text().toStdString();
+  EXPECT_TRUE(form->StatusLine->Text().contains("The log was not written: "))
+      << form->StatusLine->Text().toStdString();
 }
 
 TEST_F(WindowRun, NoLoadDuringARun) {
@@ -205,6 +207,31 @@ TEST_F(WindowRun, NoLoadDuringARun) {
   ClickDraw();
   EXPECT_FALSE(loaded);
   EXPECT_NE(form->State().ProgramFileName, other);
+}
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(WindowRun, TheDrawingIsRepaintedAtMostSixtyTimesASecondAndOnceAtTheEnd) {
+  Open(kLongCut);  // the position display lets the window serve input once per millimetre
+  SetRunMode();
+  PaintCounter counter;
+  form->PaintBox1->installEventFilter(&counter);
+  QElapsedTimer clock;
+  clock.start();
+  ClickDraw();
+  qint64 millis = clock.elapsed();
+  QTest::qWait(1);  // the repaint of the finished picture
+  form->PaintBox1->removeEventFilter(&counter);
+  EXPECT_GE(counter.paints, 1);
+  // Hundreds of chances to repaint during the cut; one frame per 16 ms at most, and the last.
+  EXPECT_LE(counter.paints, millis / 16 + 2) << "in " << millis << " ms";
 }
 
 TEST_F(WindowRun, TheStepPauseSleepsUntilTheUserActs) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interpreter/sim_state.h"
@@ -45,9 +46,18 @@ ToolResult RunTool(const std::vector<std::string>& args) {
   for (std::string& a : all)
     argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The "Sekante =" record follows the locale's decimal separator: the C locale, as DRAW in this
+  // process has it, whatever the machine's.
+  std::vector<std::string> env = {"LC_ALL=C"};
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).rfind("LC_ALL=", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
   ToolResult r;
-  int spawned = posix_spawn(&pid, CNCSIM_RUN_BINARY, &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, CNCSIM_RUN_BINARY, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start " << CNCSIM_RUN_BINARY;
@@ -155,25 +165,25 @@ TEST_P(CncsimRunSameAsDraw, LogAndStepStream) {
   EXPECT_TRUE(steps == masks.bytes) << "the step stream differs from the output hook's masks";
 }
 
+// A rectangle's three sides under the selector's side, given by a "G4?" line.
+const std::string kPlaceholder =
+    "G71\r\nG00X5Y5Z2\r\nG4?\r\nG01X5Y5Z-1\r\nG01X30Y5Z-1\r\nG01X30Y20Z-1\r\nG01X5Y20Z-1\r\nG40\r\nM30\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Options, CncsimRunSameAsDraw,
-    ::testing::Values(SameAsDrawCase{"Defaults", kStraight, {}, "100", 1, 880, 496},
-                      SameAsDrawCase{"SizeRadiusAndRightCompensation",
-                                     "G71\r\nG00X5Y5Z2\r\nG4?\r\nG01X5Y5Z-1\r\nG01X30Y5Z-1\r\nG01X30Y20Z-"
-                                     "1\r\nG01X5Y20Z-1\r\nG40\r\nM30\r\n",
-                                     {"--size", "300x200", "--radius", "25", "--comp", "rechts"},
-                                     "25",
-                                     2,
-                                     300,
-                                     200},
-                      SameAsDrawCase{
-                          "LeftCompensationEqualsForm",
-                          "G71\r\nG00X5Y5Z2\r\nG4?\r\nG01X5Y5Z-1\r\nG01X30Y5Z-1\r\nG01X30Y20Z-1\r\nM30\r\n",
-                          {"--comp=Links", "--radius=40"},
-                          "40",
-                          0,
-                          880,
-                          496}),
+    ::testing::Values(
+        SameAsDrawCase{"Defaults", kStraight, {}, "100", 1, 880, 496},
+        SameAsDrawCase{"SizeRadiusRight",
+                       kPlaceholder,
+                       {"--size", "300x200", "--radius", "25", "--comp", "rechts"},
+                       "25",
+                       2,
+                       300,
+                       200},
+        SameAsDrawCase{
+            "LeftWithEqualsForm", kPlaceholder, {"--comp=Links", "--radius=40"}, "40", 0, 880, 496},
+        // The demo that `make run` opens: every kind of move, both pockets, a "Sekante =" record.
+        SameAsDrawCase{"Demo", ReadFile(SourceDir() + "/examples/demo.cnc"), {}, "100", 1, 880, 496}),
     [](const ::testing::TestParamInfo<SameAsDrawCase>& info) { return std::string(info.param.name); });
 
 TEST(CncsimRun, StepFileHoldsOneBytePerMaskOfTheHook) {
@@ -311,6 +321,17 @@ TEST(CncsimRun, OutputFilesThatCannotBeWrittenGiveStatusTwoBeforeTheRun) {
     EXPECT_NE(r.err.find(nowhere + "out"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(LogPathOf(program))) << option << ": nothing may run";
+  }
+}
+
+TEST(CncsimRun, AWriteThatFailsAfterTheRunGivesStatusTwo) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::string program = WriteProgram(kStraight);
+  for (const char* option : {"--png", "--steps"}) {
+    ToolResult r = RunTool({option, "/dev/full", program});
+    EXPECT_EQ(r.status, 2) << option;
+    EXPECT_TRUE(ParseSummary(r.out).ok) << option << ": the run itself took place";
+    EXPECT_NE(r.err.find("/dev/full: No space left on device"), std::string::npos) << r.err;
   }
 }
 

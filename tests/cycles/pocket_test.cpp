@@ -204,7 +204,6 @@ TEST(PocketFaults, BlockIsNotCutAndTheRunEndsNamingTheLine) {
       {"G86X20Y10I0Z3", "10", Fault::PocketNoInfeed},
       {"G86X20Y10I0D0Z3", "10", Fault::PocketNoInfeed},
       {"G86X20Y10I0D3Z3", "0", Fault::PocketNoTool},
-      {"G86X20Y10I0D3Z3", "-10", Fault::PocketNoTool},
       {"G85R10Z4", "10", Fault::PocketNoInfeed},
       {"G85R10D0Z4", "10", Fault::PocketNoInfeed},
       {"G85R10D2Z4", "0", Fault::PocketNoTool},

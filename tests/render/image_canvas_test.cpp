@@ -303,7 +303,7 @@ TEST(ImageCanvasRun, ShortProgramDrawnByDraw) {
                                         "M30\r\n");
   ImageCanvas canvas(880, 496);
   BasicControls controls;
-  controls.drEdit = "20";  // tool radius 2 mm: a cut 4 mm wide
+  controls.drEdit = "10";  // tool radius 1 mm: a cut 2 mm wide
   SimState s(canvas, controls);
   s.RunMode = true;
   LoadProgram(s, program);
@@ -317,16 +317,17 @@ TEST(ImageCanvasRun, ShortProgramDrawnByDraw) {
     QRgb colour;
   };
   const Probe probes[] = {
-      {"first cut, 1 mm off its centre line", 35, 11, kRed},
-      {"second cut, 1 mm off its centre line", 59, 25, kRed},
+      {"first cut, 0.6 mm off its centre line", 35, 10.6L, kRed},
+      {"second cut, 0.6 mm off its centre line", 59.4L, 25, kRed},
       {"travel above the work", 35, 40, kBlue},
-      {"approach line from the origin", 7.5L, 7.5L, kBlue},
+      {"approach line from the origin", 8.8L, 8.8L, kBlue},
       {"inside the L", 35, 25, kWhite},
-      {"beyond the cut's width", 35, 14, kWhite},
+      {"beyond the cut's width", 35, 11.6L, kWhite},
       {"left of everything", 5, 30, kWhite},
   };
   for (const Probe& p : probes) {
     const Pixel px = StepToPixel(s, static_cast<int64_t>(p.xMm * 100), static_cast<int64_t>(p.yMm * 100));
+    ASSERT_TRUE(canvas.Image().rect().contains(px.x, px.y)) << p.what;
     EXPECT_EQ(At(canvas, px.x, px.y), p.colour) << p.what << " at pixel (" << px.x << ", " << px.y << ")";
   }
   const std::string png = dir + "/l_shape.png";

@@ -1,0 +1,6 @@
+; only comments
+
+   ; blanks then comment
+;
+
+M02

@@ -1,0 +1,130 @@
+// Inputs the fuzzer (fuzz/program_fuzz.cpp) found to break a run, kept byte for byte under
+// tests/programs/fuzz/ and run here the way the fuzz target runs them: headless, RUN mode, with
+// its step budget and its rule for the window's controls. Every run must end with finite geometry,
+// within its budget, with the buttons usable again, and the way its table row says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "interpreter/run.h"
+#include "interpreter/run_fault.h"
+#include "program/line_source.h"
+#include "support/test_paths.h"
+
+namespace cnc {
+namespace {
+
+// The fuzz target's budget, and what a run may still step once it is spent (the flushing step of
+// the move under way, and of the few moves a pocket or an outline still starts).
+constexpr uint64_t kMaxSteps = 50000;
+constexpr uint64_t kStepsAfterBudget = 1000;
+
+enum class Ending { ProgramEnd, StepBudget, Fault };
+
+struct FuzzCase {
+  const char* file;  // tests/programs/fuzz/<file>
+  Ending ending;
+  Fault fault;  // the fault that ended the run, Fault::None unless ending is Fault
+};
+
+// One row per fixture; what each broke is said where it is fixed.
+const FuzzCase kCases[] = {
+    // A circle of radius 50000 steps stepped to its end in the preview, 314 000 steps past a budget
+    // of 50 000: an arc stopped only at its end, whatever the budget.
+    {"arc_past_step_budget.cnc", Ending::StepBudget, Fault::None},
+};
+
+std::string FuzzDir() {
+  return (std::filesystem::path(test::ProgramsDir()) / "fuzz").string();
+}
+
+// The canvas the fuzz target checks on: at every line drawn, the geometry the move was computed
+// from must be finite (Round would turn a NaN into a silent 0).
+class GeometryCheckingCanvas : public NullCanvas {
+ public:
+  using NullCanvas::NullCanvas;
+  const SimState* state = nullptr;
+  std::string firstProblem;
+
+  void LineTo(int x, int y) override {
+    NullCanvas::LineTo(x, y);
+    if (state != nullptr && firstProblem.empty()) firstProblem = Problem(*state);
+  }
+
+  static std::string Problem(const SimState& s) {
+    auto finite = [](float v) { return std::isfinite(v); };
+    if (!finite(s.TargetX) || !finite(s.TargetY)) return "target not finite";
+    if (!finite(s.ArcCenterDX) || !finite(s.ArcCenterDY)) return "arc centre offset not finite";
+    if (!finite(s.ArcAngle) || !finite(s.ArcEndAngle)) return "arc angle not finite";
+    if (!(s.ViewScale > 0) || !finite(s.ViewScale)) return "view scale not positive and finite";
+    for (const BlockSlot* b : {&s.PrevBlock, &s.CurBlock, &s.NextBlock})
+      if (!finite(b->X) || !finite(b->Y) || !finite(b->Angle)) return "block slot not finite";
+    return {};
+  }
+};
+
+struct FuzzRun {
+  GeometryCheckingCanvas canvas{880, 496};
+  BasicControls controls;
+  SimState s{canvas, controls};
+
+  // The fuzz target's rule: the input's first byte picks the compensation selector (byte % 3)
+  // and the tool radius text (byte % 101 tenths).
+  explicit FuzzRun(const std::string& bytes) {
+    if (!bytes.empty()) {
+      const auto first = static_cast<unsigned char>(bytes[0]);
+      controls.comboIndex = first % 3;
+      controls.drEdit = std::to_string(first % 101);
+    }
+    canvas.state = &s;
+    s.RunMode = true;
+    s.MaxSteps = kMaxSteps;
+    LoadProgram(s, test::WriteFile(test::ScratchDir() + "/fuzz.cnc", bytes));
+    LineButtonClick(s);
+  }
+};
+
+class FuzzRegressionTest : public ::testing::TestWithParam<FuzzCase> {};
+
+TEST_P(FuzzRegressionTest, RunEndsSoundly) {
+  const FuzzCase& c = GetParam();
+  const std::string bytes = test::ReadFile(FuzzDir() + "/" + c.file);
+  ASSERT_FALSE(bytes.empty()) << c.file;
+  FuzzRun run(bytes);
+  const SimState& s = run.s;
+
+  EXPECT_EQ(run.canvas.firstProblem, "");
+  EXPECT_EQ(GeometryCheckingCanvas::Problem(s), "");
+  EXPECT_LE(s.StepCount, kMaxSteps + kStepsAfterBudget);
+  EXPECT_TRUE(run.controls.lineButtonEnabled);
+  EXPECT_EQ(run.controls.fileCaption, "File");
+  EXPECT_FALSE(s.StopRequested);
+
+  EXPECT_EQ(s.StepBudgetSpent, c.ending == Ending::StepBudget) << "steps " << s.StepCount;
+  EXPECT_EQ(s.RunFault.kind, c.fault) << FaultMessage(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FuzzRegressionTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FuzzCase>& info) {
+                           std::string name = std::filesystem::path(info.param.file).stem().string();
+                           std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                           return name;
+                         });
+
+// Every fixture in the folder has its row, so none is kept without being run.
+TEST(FuzzRegressionFolder, EveryFixtureHasARow) {
+  for (const auto& entry : std::filesystem::directory_iterator(FuzzDir())) {
+    if (entry.path().extension() != ".cnc") continue;
+    const std::string name = entry.path().filename().string();
+    const bool listed = std::any_of(std::begin(kCases), std::end(kCases),
+                                    [&](const FuzzCase& c) { return name == c.file; });
+    EXPECT_TRUE(listed) << name << " has no row in kCases";
+  }
+}
+
+}  // namespace
+}  // namespace cnc
