@@ -107,6 +107,7 @@ int Run(const CliOptions& o) {
     Say(s.LoadError);
     return kUsageOrFile;
   }
+  if (!s.LoadWarning.empty()) Say(o.program + ": " + s.LoadWarning);
   StepFile steps;
   if (!o.stepsPath.empty()) {
     std::string error = steps.Open(o.stepsPath);

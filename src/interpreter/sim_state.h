@@ -50,6 +50,7 @@ struct SimState {
   ProgramText ProgramLines;     // normalised lines of the loaded program
   bool ProgramLoaded = false;   // ProgramLines is absent until the first load
   std::string LoadError;        // why the last load could not read the file; empty when it could
+  std::string LoadWarning;      // what looks wrong in a file that could be read (LF-only line ends)
   int32_t LineIndex = 0;        // 0-based index of the next line FetchLine hands out
   std::string BlockText;        // the line handed out or re-read last; the word readers read it
 

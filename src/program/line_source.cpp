@@ -154,6 +154,7 @@ void ReadProgramFile(SimState& s, const std::string& path) {
     auto chunk = std::make_unique<char[]>(kChunkBytes);
     auto out = std::make_unique<char[]>(kChunkBytes);
     Normaliser normaliser(s.ProgramLines);
+    bool sawCr = false, sawLf = false;
     for (;;) {
       ssize_t got = ::read(fd, chunk.get(), kChunkBytes);
       if (got < 0 && errno == EINTR) continue;
@@ -161,9 +162,15 @@ void ReadProgramFile(SimState& s, const std::string& path) {
         error = errno;
         break;
       }
-      if (got == 0 || !normaliser.Feed(chunk.get(), static_cast<size_t>(got), out.get())) break;
+      if (got == 0) break;
+      sawCr = sawCr || std::memchr(chunk.get(), kCr, static_cast<size_t>(got)) != nullptr;
+      sawLf = sawLf || std::memchr(chunk.get(), kLf, static_cast<size_t>(got)) != nullptr;
+      if (!normaliser.Feed(chunk.get(), static_cast<size_t>(got), out.get())) break;
     }
     normaliser.Finish();
+    // A file written with LF line ends only is one long line here: the user should hear of it.
+    if (sawLf && !sawCr)
+      s.LoadWarning = "the program's lines end with LF only; lines end at CR or CR LF, so it reads as one line";
   }
   ::close(fd);
   if (error != 0) {
@@ -201,6 +208,7 @@ void LoadProgram(SimState& s, const std::string& path) {
   s.ProgramLines.Clear();
   s.ProgramLoaded = true;
   s.LoadError.clear();
+  s.LoadWarning.clear();
   ReadProgramFile(s, path);
   s.Form1.SetLineButtonEnabled(true);
 }

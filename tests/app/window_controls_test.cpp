@@ -221,6 +221,14 @@ TEST_F(WindowStart, AFileWithLfLineEndsIsLoadedAsOneLineAndTheStatusLineSaysWhy)
   EXPECT_TRUE(form->StatusLine->Text().contains("LF without CR")) << form->StatusLine->Text().toStdString();
 }
 
+TEST_F(WindowStart, BeforeTheFirstRunTheCanvasFollowsTheDrawingArea) {
+  // No picture to keep yet: the pointer display measures the new size at once.
+  form->resize(form->width() - 80, form->height() - 50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->PaintBox1->size() == QSize(800, 446); }, 2000));
+  EXPECT_EQ(form->Canvas().Width(), 800);
+  EXPECT_EQ(form->Canvas().Height(), 446);
+}
+
 void Drop(TForm1& f, const QString& path) {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(path)});

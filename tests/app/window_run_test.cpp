@@ -137,7 +137,7 @@ TEST_F(WindowRun, ClosingTheWindowDuringARunEndsTheRunThenCloses) {
   EXPECT_FALSE(LogHas("End of Program"));
   EXPECT_FALSE(Log().empty());  // what was written before the close is kept
   ExpectIdleAfterARun(*form);
-  QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000));
 }
 
 TEST_F(WindowRun, ModeAndSettingsLastAcrossRuns) {
@@ -162,7 +162,7 @@ TEST_F(WindowRun, TheWindowShowsThePictureAndKeepsItUntilTheNextDraw) {
 
   // Larger window: the old picture stays as it is; the next DRAW draws at the new size.
   form->resize(form->width() + 100, form->height() + 60);
-  QTRY_COMPARE(form->PaintBox1->size(), QSize(980, 556));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->PaintBox1->size() == QSize(980, 556); }, 2000));
   EXPECT_EQ(form->Canvas().Image(), drawn);
   QImage shown = form->PaintBox1->grab().toImage().convertToFormat(drawn.format());
   EXPECT_EQ(shown.copy(drawn.rect()), drawn);

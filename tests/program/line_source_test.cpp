@@ -127,6 +127,27 @@ TEST_F(LineSource, LoadSetsNameAndTitleAndEnablesDraw) {
   EXPECT_TRUE(s_.ProgramLoaded);
 }
 
+// A file with LF line ends only still loads as the bytes say (one line), but the user is told why
+// nothing is cut; CR and CR LF files get no such warning, and the next load clears it.
+TEST_F(LineSource, LfOnlyLineEndsAreLoadedAsOneLineWithAWarning) {
+  const struct {
+    std::string file;
+    size_t lines;
+    bool warned;
+  } cases[] = {
+      {"G01X10\nG01X20\nM30\n", 1, true},
+      {"G01X10\r\nG01X20\r\nM30\r\n", 3, false},
+      {"G01X10\rG01X20\rM30\r", 3, false},
+      {"G01X10", 1, false},
+  };
+  for (const auto& c : cases) {
+    Load(c.file);
+    EXPECT_EQ(s_.ProgramLines.size(), c.lines) << c.file;
+    EXPECT_EQ(!s_.LoadWarning.empty(), c.warned) << c.file;
+    EXPECT_EQ(s_.LoadError, "");
+  }
+}
+
 TEST_F(LineSource, FileThatCannotBeReadGivesAnEmptyProgram) {
   struct Case {
     std::string path;
