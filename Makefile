@@ -8,7 +8,7 @@ PACKAGES  := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-
 WERROR    := $(if $(CI),ON,OFF)
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test run demo demo-headless bench clean
+.PHONY: all deps configure build test test-release test-sanitize run demo demo-headless bench fuzz clean
 
 all: build
 
@@ -27,8 +27,37 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# `make test`: the whole suite in the Release build, then once more built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report fails the run).
+test: test-release test-sanitize
+
+test-release: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+SAN_BUILD ?= build-asan
+SAN_ENV   := QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+             UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+test-sanitize: deps
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCNCSIM_SANITIZE=address,undefined \
+	  -DCNCSIM_BENCH=OFF -DCNCSIM_WERROR=$(WERROR)
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# `make bench`: builds in Release, generates the large programs and prints the speed table.
+bench: deps
+	bench/run_bench.sh
+
+# `make fuzz FUZZ_SECONDS=600`: the program fuzzer (clang, libFuzzer, ASan and UBSan) for a while.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD   ?= build-fuzz
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCNCSIM_FUZZ=ON -DCNCSIM_GUI=OFF \
+	  -DCNCSIM_BENCH=OFF -DCNCSIM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target program_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/fuzz/program_fuzz $(FUZZ_BUILD)/corpus fuzz/corpus -dict=fuzz/cnc.dict \
+	  -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=2048
 
 # `make run`: the window on the demo when there is a display and the window was built; otherwise
 # the same program headless through cncsim-run, saying where the log and the picture went.

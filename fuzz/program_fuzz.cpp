@@ -17,8 +17,8 @@
 namespace {
 
 // The budget of every run. Large enough for moves across the 16-bit wrap and for whole pockets,
-// small enough that one input runs in a tenth of a second with the sanitizers.
-constexpr uint64_t kMaxSteps = 50000;
+// small enough that the sanitized target runs dozens of inputs a second.
+constexpr uint64_t kMaxSteps = 20000;
 // Steps a run may still take once the budget is spent: each move under way ends with its
 // flushing step, and a pocket or outline may start a few more moves that take no step but that
 // one. Far beyond that, something ignores the budget (an arc stepping on to its end, say).

@@ -35,11 +35,8 @@ Report LoadReport(const SimState& s) {
   if (s.ProgramLines.empty()) return {name + " holds no program lines; DRAW runs an empty program.", true};
   std::string loaded =
       "Loaded " + name + ": " + Count(s.ProgramLines.size(), "program line", "program lines");
-  // Program lines end at CR; a file written with LF alone reads as one long line.
-  if (s.ProgramLines.Line(0).find('\n') != std::string_view::npos)
-    return {
-        loaded + ". Its lines end in LF without CR, so they read as one line: save it with CR LF line ends.",
-        true};
+  // Something looks wrong in a file that could be read (LF-only line ends): say so with the load.
+  if (!s.LoadWarning.empty()) return {loaded + "; " + s.LoadWarning + ".", true};
   return {loaded + ". Press DRAW to run it.", false};
 }
 

@@ -218,7 +218,9 @@ TEST_F(WindowStart, AFileWithLfLineEndsIsLoadedAsOneLineAndTheStatusLineSaysWhy)
   form->OpenProgram(QString::fromStdString(path));
   EXPECT_EQ(form->State().ProgramLines.size(), 1u);
   EXPECT_TRUE(form->StatusLine->Problem());
-  EXPECT_TRUE(form->StatusLine->Text().contains("LF without CR")) << form->StatusLine->Text().toStdString();
+  EXPECT_TRUE(form->StatusLine->Text().contains(QString::fromStdString(form->State().LoadWarning)))
+      << form->StatusLine->Text().toStdString();
+  EXPECT_FALSE(form->State().LoadWarning.empty());
 }
 
 TEST_F(WindowStart, BeforeTheFirstRunTheCanvasFollowsTheDrawingArea) {

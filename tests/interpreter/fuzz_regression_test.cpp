@@ -20,7 +20,7 @@ namespace {
 
 // The fuzz target's budget, and what a run may still step once it is spent (the flushing step of
 // the move under way, and of the few moves a pocket or an outline still starts).
-constexpr uint64_t kMaxSteps = 50000;
+constexpr uint64_t kMaxSteps = 20000;
 constexpr uint64_t kStepsAfterBudget = 1000;
 
 enum class Ending { ProgramEnd, StepBudget, Fault };
@@ -34,7 +34,7 @@ struct FuzzCase {
 // One row per fixture; what each broke is said where it is fixed.
 const FuzzCase kCases[] = {
     // A circle of radius 50000 steps stepped to its end in the preview, 314 000 steps past a budget
-    // of 50 000: an arc stopped only at its end, whatever the budget.
+    // of 20 000: an arc stopped only at its end, whatever the budget.
     {"arc_past_step_budget.cnc", Ending::StepBudget, Fault::None},
 };
 
