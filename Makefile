@@ -38,9 +38,11 @@ SAN_BUILD ?= build-asan
 SAN_ENV   := QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
              UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+# Warnings are errors in the Release build only: with the sanitizers on, g++ warns falsely about
+# library code (-Wmaybe-uninitialized inside <regex> and <functional>).
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCNCSIM_SANITIZE=address,undefined \
-	  -DCNCSIM_BENCH=OFF -DCNCSIM_WERROR=$(WERROR)
+	  -DCNCSIM_BENCH=OFF -DCNCSIM_WERROR=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 

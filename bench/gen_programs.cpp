@@ -24,19 +24,22 @@ std::string Mm(double v, int i) {
 // the round ends as G03 arcs with I/J, about 200 000 segments in all.
 void WriteContour(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
+  // Every move names X and Y: a missing word reads as 0, so a bare "G01 Z-1" would run to X0 Y0.
   std::fputs("; Kontur: 200000 Segmente unter G41\r\nG71\r\nG90\r\nF300\r\nM06 T6\r\nG00 X150 Y150 Z2\r\n", f);
-  std::fputs("G41\r\nG01 Z-1\r\n", f);
+  std::fputs("G41\r\nG01 X150 Y150 Z-1\r\n", f);
   int n = 0;
+  double y0 = 150;
   for (int lap = 0; n < 200000; ++lap) {
     double r = 40 + (lap % 7) * 8;  // 40 .. 88 mm
-    double y0 = 200 - r, y1 = 200 + r;
+    y0 = 200 - r;
+    double y1 = 200 + r;
     std::fprintf(f, "G01 X150 Y%s\r\n", Mm(y0, n).c_str());
     for (int i = 1; i <= 400; ++i, ++n) std::fprintf(f, "G01 X%s Y%s\r\n", Mm(150 + i * 0.5, n).c_str(), Mm(y0, n).c_str());
     std::fprintf(f, "G03 X350 Y%s I0 J%s\r\n", Mm(y1, n).c_str(), Mm(r, n).c_str());
     for (int i = 1; i <= 400; ++i, ++n) std::fprintf(f, "g01 x%s y%s\r\n", Mm(350 - i * 0.5, n).c_str(), Mm(y1, n).c_str());
     std::fprintf(f, "G03 X150 Y%s I0 J-%s ; Bogen\r\n", Mm(y0, n).c_str(), Mm(r, n).c_str());
   }
-  std::fputs("G01 Z2\r\nG40\r\nM30\r\n", f);
+  std::fprintf(f, "G01 X150 Y%s Z2\r\nG40\r\nM30\r\n", Mm(y0, n).c_str());
   std::fclose(f);
 }
 
@@ -44,7 +47,9 @@ void WriteContour(const std::string& path) {
 void WritePockets(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("; Taschen\r\nG71\r\nG90\r\nF200\r\nM06 T3\r\n", f);
-  std::fputs("G00 X200 Y150 Z2\r\nG86 X300 Y200 I0 D5 Z5\r\n", f);
+  // Brought to the centre by a G01 above the work, which the preview follows (it passes over
+  // G00), so the preview's outline of the pocket lies where the pocket is cut.
+  std::fputs("G01 X200 Y150 Z2\r\nG86 X300 Y200 I0 D5 Z5\r\n", f);
   const double centres[][2] = {{450, 80}, {450, 220}, {560, 80}, {560, 220}};
   for (const auto& c : centres) {
     std::fprintf(f, "G00 X%.0f Y%.0f Z2\r\nG85 R45 D3 Z3\r\n", c[0], c[1]);
@@ -56,7 +61,7 @@ void WritePockets(const std::string& path) {
 // (c) A million lines: short moves and arcs, feed words, comments and blank lines.
 void WriteMillion(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fputs("; eine Million Zeilen\r\nG71\r\nG90\r\nF250\r\nG00 X100 Y100 Z2\r\nG01 Z-1\r\n", f);
+  std::fputs("; eine Million Zeilen\r\nG71\r\nG90\r\nF250\r\nG00 X420 Y200 Z2\r\nG01 X420 Y200 Z-1\r\n", f);
   double x = 100, y = 100;
   int lines = 6;
   for (int i = 0; lines < 999999; ++i) {

@@ -3,13 +3,13 @@
 // sanitizer report, a hang (libFuzzer's -timeout), a NaN or infinity in the geometry while the
 // machine moves, a run that goes on stepping long after its budget is spent, or a window left
 // unusable after the run is a finding: the target aborts with what it saw.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "interpreter/run.h"
 #include "program/line_source.h"
@@ -81,6 +81,44 @@ void SetControls(cnc::BasicControls& controls, const uint8_t* data, size_t size)
   controls.drEdit = std::to_string(data[0] % 101);
 }
 
+// A first byte of 128 or more (a line the decoder passes over) asks for DRAW a second time, in
+// STEP mode, on what the first run left: the units, the tool an M06 set, the first cut.
+bool DrawTwice(const uint8_t* data, size_t size) {
+  return size > 0 && data[0] >= 128;
+}
+
+// The loader's result against the plainest reading of the file: lines end at CR (a LF right after
+// it belongs to the end), Ctrl-Z ends the text, a comment runs from ";" to the line end, a line
+// that is empty then is skipped, and the others lose their blanks, turn "," into "." and a-z into
+// A-Z. Each stored line keeps its 1-based line number in the file.
+void CheckLoadedLines(const cnc::SimState& s, const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text = text.substr(0, text.find('\x1a'));
+  size_t stored = 0;
+  uint32_t fileLine = 0;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    ++fileLine;
+    size_t end = text.find('\r', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    begin = end + 1;
+    if (begin < text.size() && text[begin] == '\n') ++begin;
+    line = line.substr(0, line.find(';'));
+    if (line.empty()) continue;
+    std::string want;
+    for (char c : line) {
+      if (c == ' ') continue;
+      want.push_back(c == ',' ? '.' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    if (stored >= s.ProgramLines.size()) Finding("the loader dropped a line");
+    if (s.ProgramLines.Line(stored) != want) Finding("the loader stored a line wrongly");
+    if (s.ProgramLines.FileLine(stored) != fileLine) Finding("the loader numbered a line wrongly");
+    ++stored;
+  }
+  if (stored != s.ProgramLines.size()) Finding("the loader stored a line too many");
+}
+
 void CheckAfterRun(const cnc::SimState& s, const cnc::BasicControls& controls) {
   CheckGeometry(s);
   if (!controls.lineButtonEnabled) Finding("DRAW left disabled");
@@ -106,7 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.RunMode = true;
   s.MaxSteps = kMaxSteps;
   cnc::LoadProgram(s, path);
+  CheckLoadedLines(s, data, size);
   cnc::LineButtonClick(s);
   CheckAfterRun(s, controls);
+  if (DrawTwice(data, size)) {
+    s.RunMode = false;  // no user: every pause goes on at once
+    cnc::LineButtonClick(s);
+    CheckAfterRun(s, controls);
+  }
   return 0;
 }

@@ -4,6 +4,8 @@
 #include "interpreter/preview_pass.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "compensation/comp_arc_move.h"
 #include "cycles/rect_pocket.h"
@@ -34,7 +36,11 @@ void PreviewLine(SimState& s) {
     const Ext scale = s.ViewScale;
     int32_t px = Round((static_cast<Ext>(X) - s.ViewOriginX) * scale);
     int32_t qy = Round((static_cast<Ext>(Y) - s.ViewOriginY) * scale);
-    s.PaintBox1.LineTo(px, s.PaintBox1.Height() - qy);
+    // A point far below the view saturates qy at the 32-bit minimum: the row is formed in 64 bits
+    // and held to the 32-bit range, like every other pixel of the view.
+    const int64_t row = static_cast<int64_t>(s.PaintBox1.Height()) - qy;
+    s.PaintBox1.LineTo(px, static_cast<int32_t>(std::clamp<int64_t>(row, std::numeric_limits<int32_t>::min(),
+                                                                    std::numeric_limits<int32_t>::max())));
   } else {
     MoveToStep(s, Round(X), Round(Y));
   }

@@ -76,7 +76,12 @@ void AppendFixed(std::string& out, long double v, int width, int decimals, char 
   char small[128];
   std::vector<char> large;  // only for magnitudes beyond 10^100: never in a real run
   char* first = small;
-  auto r = std::to_chars(small, small + sizeof small, v, std::chars_format::fixed, decimals);
+  // Most values are stored floats: exact as doubles, they take the library's fast path for doubles
+  // (the long double one goes through printf), which gives the same digits.
+  const double asDouble = static_cast<double>(v);
+  auto r = static_cast<long double>(asDouble) == v
+               ? std::to_chars(small, small + sizeof small, asDouble, std::chars_format::fixed, decimals)
+               : std::to_chars(small, small + sizeof small, v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) {
     large.resize(5000 + static_cast<size_t>(decimals));
     first = large.data();

@@ -9,6 +9,7 @@
 
 #include "interpreter/controls.h"
 #include "interpreter/fault.h"
+#include "motion/arc_memo.h"
 #include "program/block_slot.h"
 #include "program/program_text.h"
 #include "view/canvas.h"
@@ -33,6 +34,32 @@ struct AxisStepper {
   int32_t Accum = 0;     // error accumulator, 0 .. MajorSteps-1 between iterations
   bool IsMajor = false;  // this axis steps on every iteration
   StepMask StepBit = 0;  // this axis's bit in the direction of the move
+};
+
+// What ApplyStep remembers of the step-to-pixel transform: for each axis the range of 16-bit
+// positions that map to the pixel computed last, valid for the view parameters it was made with.
+// An empty range (lo above hi) holds nothing.
+struct StepPixelMemo {
+  float scale = 0;  // ViewScale, ViewOriginX and ViewOriginY the ranges were computed for
+  int32_t originX = 0;
+  int32_t originY = 0;
+  int32_t xLo = 1, xHi = 0;  // steps
+  int32_t px = 0;            // pixel column of every X in [xLo, xHi]
+  int32_t yLo = 1, yHi = 0;  // steps
+  int32_t qy = 0;            // pixel height above the bottom edge of every Y in [yLo, yHi]
+  // ApplyStep's last line: its pixel and the canvas's idle mark after it (0: none).
+  int32_t drawnPx = 0, drawnQy = 0;
+  uint64_t drawnMark = 0;
+};
+
+// What ApplyStep remembers of the position display: the ranges of 16-bit positions whose whole
+// program units are shown as ShownX and ShownY, for the units they were computed for.
+struct ShownUnitMemo {
+  int32_t stepsPerUnit = 0;  // 0: nothing remembered
+  uint16_t shownX = 0;
+  uint16_t shownY = 0;
+  int32_t xLo = 1, xHi = 0;  // steps; empty when lo is above hi
+  int32_t yLo = 1, yHi = 0;
 };
 
 struct SimState {
@@ -113,6 +140,7 @@ struct SimState {
   int32_t CenterY = 0;      // steps
   int32_t ArcRadius = 0;    // steps
   bool ArcClockwise = false;
+  ArcMemo ArcValues;  // cosines and sines of the arcs stepped so far, to step them again
 
   // ---- View -------------------------------------------------------------------------------------
   float ViewScale = 1.0f;    // pixels per step
@@ -121,6 +149,8 @@ struct SimState {
   uint16_t ShownX = 0;       // X last shown, whole program units
   uint16_t ShownY = 0;       // Y last shown, whole program units
   int32_t ShownZ = 0;        // Z last shown
+  StepPixelMemo PixelMemo;   // the step-to-pixel transform as ApplyStep last used it (view transform)
+  ShownUnitMemo ShownMemo;   // the positions the display shows as ShownX, ShownY (view transform)
 
   // ---- Compensation -----------------------------------------------------------------------------
   int32_t CompOffset = 0;    // signed offset in steps (+ right of the path, - left)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "interpreter/run_fault.h"
 #include "interpreter/run_log.h"
@@ -22,6 +23,12 @@ float AngleFromCenter(const SimState& s, int64_t x, int64_t y) {
   const float dy = Store(static_cast<Ext>(y - static_cast<int64_t>(s.CenterY)));
   const float dx = Store(static_cast<Ext>(x - static_cast<int64_t>(s.CenterX)));
   return ArcTan2F(dy, dx);
+}
+
+int32_t ClampToInt32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
 }
 
 // Round(sweep * radius) + 1, held to the 32-bit range (a sweep of 2 pi times a radius near 2^31).
@@ -95,12 +102,8 @@ void ArcMove(SimState& s, int32_t targetZ) {
   int32_t rx = Round(std::cos(static_cast<Ext>(t)) * radius + cx);
   int32_t ry = Round(std::sin(static_cast<Ext>(t)) * radius + cy);
 
-  const Ext absD = std::fabs(static_cast<Ext>(d));
-  const uint64_t limit = ArcIterationLimit(static_cast<Ext>(a1) - static_cast<Ext>(a0), d);
-  uint64_t iterations = 0;
-  do {
-    const int32_t x = Round(static_cast<Ext>(CosF(t)) * radius + cx);
-    const int32_t y = Round(static_cast<Ext>(SinF(t)) * radius + cy);
+  // One iteration: a step towards the rounded circle point when it moved.
+  auto stepToPoint = [&](int32_t x, int32_t y) {
     StepMask mask = 0;
     if (x > rx) mask |= kStepXPlus;
     if (y > ry) mask |= kStepYPlus;
@@ -111,12 +114,52 @@ void ArcMove(SimState& s, int32_t targetZ) {
       rx = x;
       ry = y;
     }
-    // Past about 1.6 million steps of arc the increment falls below half the float spacing of the
-    // angle: the angle would stand still and the end never come.
-    const float next = Store(static_cast<Ext>(t) + static_cast<Ext>(d));
-    if (next == t) break;
-    t = next;
-  } while (std::fabs(static_cast<Ext>(t) - static_cast<Ext>(a1)) >= absD && ++iterations < limit);
+  };
+  auto stepTowards = [&](float cosine, float sine) {
+    stepToPoint(Round(static_cast<Ext>(cosine) * radius + cx), Round(static_cast<Ext>(sine) * radius + cy));
+  };
+
+  // The angles follow from a0, a1 and d alone: an arc stepped before takes its cosines and sines
+  // from the memo and stops where the computed loop below would. With a plan for its radius only
+  // the iterations at which the point can move are visited: after every iteration (rx, ry) is the
+  // point of that iteration, so one whose point equals the point before does nothing.
+  const ArcMemo::Arc kept = s.ArcValues.Find(a0, a1, d, s.ArcRadius);
+  if (!kept.plan.empty()) {
+    for (const ArcMemo::Event& e : kept.plan) {
+      if (e.direct) {
+        stepTowards(kept.values[e.k].cos, kept.values[e.k].sin);
+      } else {
+        stepToPoint(ClampToInt32(static_cast<int64_t>(e.x) + s.CenterX),
+                    ClampToInt32(static_cast<int64_t>(e.y) + s.CenterY));
+      }
+      if (s.StepBudgetSpent) break;
+    }
+  } else if (!kept.values.empty()) {
+    for (const ArcMemo::Trig& v : kept.values) {
+      stepTowards(v.cos, v.sin);
+      if (s.StepBudgetSpent) break;
+    }
+  } else {
+    const Ext absD = std::fabs(static_cast<Ext>(d));
+    const uint64_t limit = ArcIterationLimit(static_cast<Ext>(a1) - static_cast<Ext>(a0), d);
+    uint64_t iterations = 0;
+    s.ArcValues.Begin(a0, a1, d);
+    do {
+      const float cosine = CosF(t);
+      const float sine = SinF(t);
+      s.ArcValues.Add(cosine, sine);
+      stepTowards(cosine, sine);
+      // Past about 1.6 million steps of arc the increment falls below half the float spacing of
+      // the angle: the angle would stand still and the end never come.
+      const float next = Store(static_cast<Ext>(t) + static_cast<Ext>(d));
+      if (next == t) break;
+      t = next;
+      // A STOP lets the arc run to its end, the spent step budget does not: an arc can take
+      // millions of steps, and a run with a budget must end in time proportional to it.
+    } while (std::fabs(static_cast<Ext>(t) - static_cast<Ext>(a1)) >= absD && ++iterations < limit &&
+             !s.StepBudgetSpent);
+    s.ArcValues.End(!s.StepBudgetSpent);
+  }
 
   if (s.MainPass) {
     LogPenPos(s);

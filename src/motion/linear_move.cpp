@@ -2,6 +2,7 @@
 // line to (TargetX, TargetY, targetZ), and the pause that ends every move of the main pass.
 #include "motion/linear_move.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -27,6 +28,41 @@ void SetUpAxis(AxisStepper& axis, int64_t from, int64_t to, StepMask minusBit, S
   axis.Delta = static_cast<int32_t>(delta);
 }
 
+// n quiet steps with no sink attached, at once. Z does not move, so X or Y is the major axis
+// (X wins a tie) and steps at every iteration, while the other's accumulator runs through
+// a0 + i * delta modulo MajorSteps (it stays below MajorSteps, so each iteration takes at most one
+// step off it): after n iterations it has stepped (a0 + n * delta) / MajorSteps times. Only the
+// last nine masks can still be in the step queue, and nobody sees the others, so only those are
+// formed and queued.
+void QuietStepsInPlace(SimState& s, int64_t n, bool visible) {
+  const bool xIsMajor = s.AxisX.IsMajor;
+  AxisStepper& major = xIsMajor ? s.AxisX : s.AxisY;
+  AxisStepper& minor = xIsMajor ? s.AxisY : s.AxisX;
+  uint16_t& majorPos = xIsMajor ? s.PosX : s.PosY;
+  uint16_t& minorPos = xIsMajor ? s.PosY : s.PosX;
+  const int64_t m = s.MajorSteps, delta = minor.Delta, a0 = minor.Accum;
+  auto minorStepsAfter = [&](int64_t i) { return (a0 + i * delta) / m; };
+
+  if (visible) {
+    const int64_t first = n > 9 ? n - 9 : 0;
+    if (first > 0) s.StepQueueLen = 0;  // the masks queued before are all pushed out by now
+    for (int64_t i = first; i < n; ++i) {
+      const bool minorSteps = minorStepsAfter(i + 1) > minorStepsAfter(i);
+      QueueStep(s, static_cast<StepMask>(major.StepBit | (minorSteps ? minor.StepBit : 0)));
+    }
+  }
+  const int64_t minorSteps = minorStepsAfter(n);
+  auto advance = [](uint16_t pos, StepMask bit, int64_t steps) {
+    const bool up = bit == kStepXPlus || bit == kStepYPlus;
+    return Low16(static_cast<int64_t>(pos) + (up ? steps : -steps));
+  };
+  majorPos = advance(majorPos, major.StepBit, n);
+  minorPos = advance(minorPos, minor.StepBit, minorSteps);
+  minor.Accum = static_cast<int32_t>((a0 + n * delta) % m);
+  s.StepCount += static_cast<uint64_t>(n);
+  s.StepsLeft -= static_cast<int32_t>(n);
+}
+
 }  // namespace
 
 void LinearMove(SimState& s, int32_t targetZ) {
@@ -46,7 +82,33 @@ void LinearMove(SimState& s, int32_t targetZ) {
   s.AxisX.Accum = s.AxisY.Accum = s.AxisZ.Accum = s.MajorSteps / 2;
   s.FlushSteps = false;
 
+  // Steps that change neither pixel nor shown position nor Z go through the short form of
+  // ApplyStep; Z, which does not move, needs no AxisStep then (its accumulator would gain 0).
+  // Where no such run can be had, the next few steps are taken before asking again.
+  const bool quietMoves = s.AxisZ.Delta == 0;
+  const StepMask xBit = s.AxisX.Delta > 0 ? s.AxisX.StepBit : 0;
+  const StepMask yBit = s.AxisY.Delta > 0 ? s.AxisY.StepBit : 0;
+  int32_t askAgainIn = 0;
   while (s.StepsLeft > 0 && !s.StopRequested) {
+    if (quietMoves && askAgainIn > 0) {
+      --askAgainIn;
+    } else if (quietMoves) {
+      const QuietRun quiet = QuietSteps(s, xBit, yBit);
+      if (quiet.steps >= 2) {
+        const int64_t n = std::min<int64_t>(quiet.steps, s.StepsLeft);
+        if (s.StepOutput == nullptr) {
+          QuietStepsInPlace(s, n, quiet.visible);
+        } else {
+          // A sink sees the machine state as it is after each step.
+          for (int64_t i = 0; i < n; ++i) {
+            --s.StepsLeft;
+            ApplyQuietStep(s, AxisStep(s, s.AxisY, AxisStep(s, s.AxisX, 0)), quiet.visible);
+          }
+        }
+        continue;
+      }
+      askAgainIn = 4;
+    }
     --s.StepsLeft;
     ApplyStep(s, AxisStep(s, s.AxisZ, AxisStep(s, s.AxisY, AxisStep(s, s.AxisX, 0))));
   }

@@ -2,8 +2,9 @@
 // pen, step queue), and OutputSteps, the one point where step masks leave the simulation.
 #include "motion/step_plotting.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 
 #include "view/view_transform.h"
 
@@ -19,17 +20,6 @@ void CountStep(SimState& s) {
   }
 }
 
-// The bits in the order X+, X-, Y+, Y-, Z+, Z-; X and Y wrap at 16 bits, so a step below 0
-// lands on 65535.
-void MovePosition(SimState& s, StepMask mask) {
-  if (mask & kStepXPlus) s.PosX = static_cast<uint16_t>(s.PosX + 1);
-  if (mask & kStepXMinus) s.PosX = static_cast<uint16_t>(s.PosX - 1);
-  if (mask & kStepYPlus) s.PosY = static_cast<uint16_t>(s.PosY + 1);
-  if (mask & kStepYMinus) s.PosY = static_cast<uint16_t>(s.PosY - 1);
-  if (mask & kStepZPlus) s.PosZ = static_cast<int16_t>(s.PosZ + 1);
-  if (mask & kStepZMinus) s.PosZ = static_cast<int16_t>(s.PosZ - 1);
-}
-
 // The pen is chosen after the step is drawn, so the step that takes Z from 1 to 0 is still blue.
 void ChoosePen(SimState& s) {
   if (s.PosZ == s.LastPenZ) return;
@@ -41,26 +31,6 @@ void ChoosePen(SimState& s) {
   }
 }
 
-// Each mask reaches the output nine steps after it was drawn, unless the queue is flushed.
-void QueueStep(SimState& s, StepMask mask) {
-  s.StepQueue[static_cast<size_t>(s.StepQueueLen)] = mask;
-  ++s.StepQueueLen;
-  if (s.FlushSteps) {
-    for (int32_t i = 0; i < s.StepQueueLen; ++i)
-      OutputSteps(s, s.StepQueue[static_cast<size_t>(i)]);
-    s.StepQueueLen = 0;
-  } else if (s.StepQueueLen == static_cast<int32_t>(s.StepQueue.size())) {
-    OutputSteps(s, s.StepQueue[0]);
-    // The nine-byte shift as one eight-byte and one single-byte move, without a library call.
-    static_assert(sizeof(s.StepQueue) == 10);
-    uint64_t head;
-    std::memcpy(&head, s.StepQueue.data() + 1, sizeof head);
-    std::memcpy(s.StepQueue.data(), &head, sizeof head);
-    s.StepQueue[8] = s.StepQueue[9];
-    s.StepQueueLen = 9;
-  }
-}
-
 }  // namespace
 
 void ApplyStep(SimState& s, StepMask mask) {
@@ -69,28 +39,69 @@ void ApplyStep(SimState& s, StepMask mask) {
 
   // Left of or below the drawing area the step moves the machine but is neither drawn, shown
   // nor queued; right of or above it the canvas clips.
-  const int32_t px = StepToPixelX(s, s.PosX);
-  const int32_t qy = StepToPixelQ(s, s.PosY);
+  int32_t px, qy;
+  MachinePixel(s, px, qy);
   if (px < 0 || qy < 0) return;
 
   // Tested before this step's pen choice: the first cut is the first step drawn in red.
-  if (s.PaintBox1.PenColor() == clRed && !s.FirstCutSaved) {
+  if (!s.FirstCutSaved && s.PaintBox1.PenColor() == clRed) {
     s.FirstCutSaved = true;
     s.FirstCutX = s.PosX;
     s.FirstCutY = s.PosY;
     s.FirstCutZ = s.PosZ;
   }
 
-  // qy is not negative here and the height is a pixel count, so the row cannot overflow.
-  s.PaintBox1.LineTo(px, static_cast<int32_t>(static_cast<int64_t>(s.PaintBox1.Height()) - qy));
-  if (s.MainPass) ShowPosition(s, false);
+  // qy is not negative here and the height is a pixel count, so the row cannot overflow. A line
+  // to the pixel of this routine's last line, with the canvas still idle since, changes nothing
+  // and is left out (a canvas that keeps every line never stands idle).
+  StepPixelMemo& m = s.PixelMemo;
+  if (!(m.drawnMark != 0 && px == m.drawnPx && qy == m.drawnQy && s.PaintBox1.IdleMark() == m.drawnMark)) {
+    s.PaintBox1.LineTo(px, static_cast<int32_t>(static_cast<int64_t>(s.PaintBox1.Height()) - qy));
+    m.drawnPx = px;
+    m.drawnQy = qy;
+    m.drawnMark = s.PaintBox1.IdleMark();
+  }
+  if (s.MainPass && !PositionSurelyShown(s)) ShowPosition(s, false);
   ChoosePen(s);
   QueueStep(s, mask);
 }
 
-// Without a sink attached the hook costs one pointer test.
-void OutputSteps(SimState& s, StepMask mask) {
-  if (s.StepOutput != nullptr) s.StepOutput->OutputStep(mask);
+// A quiet step moves no axis out of its pixel range or, in the main pass, out of the range of the
+// shown position; Z does not move, so the pen stays as it was chosen. A step whose pixel is drawn
+// must also find the first cut taken and the canvas still standing idle after this routine's
+// last line to that pixel. Everything else ApplyStep does is then without effect.
+QuietRun QuietSteps(SimState& s, StepMask xBit, StepMask yBit) {
+  QuietRun run;
+  if (s.PosZ != s.LastPenZ) return run;
+  int32_t px, qy;
+  MachinePixel(s, px, qy);
+  const StepPixelMemo& m = s.PixelMemo;
+  int32_t xLo = m.xLo, xHi = m.xHi, yLo = m.yLo, yHi = m.yHi;
+  run.visible = px >= 0 && qy >= 0;
+  if (run.visible) {
+    if (!s.FirstCutSaved && s.PaintBox1.PenColor() == clRed) return run;
+    if (!(m.drawnMark != 0 && px == m.drawnPx && qy == m.drawnQy && s.PaintBox1.IdleMark() == m.drawnMark))
+      return run;
+    if (s.MainPass) {
+      if (!PositionSurelyShown(s)) return run;
+      const ShownUnitMemo& u = s.ShownMemo;
+      xLo = std::max(xLo, u.xLo);
+      xHi = std::min(xHi, u.xHi);
+      yLo = std::max(yLo, u.yLo);
+      yHi = std::min(yHi, u.yHi);
+    }
+  }
+  int64_t n = std::numeric_limits<int64_t>::max();
+  if (xBit == kStepXPlus) n = std::min<int64_t>(n, xHi - s.PosX);
+  if (xBit == kStepXMinus) n = std::min<int64_t>(n, s.PosX - xLo);
+  if (yBit == kStepYPlus) n = std::min<int64_t>(n, yHi - s.PosY);
+  if (yBit == kStepYMinus) n = std::min<int64_t>(n, s.PosY - yLo);
+  // The step that reaches the budget is left to ApplyStep.
+  if (s.MaxSteps != 0) {
+    n = s.MaxSteps > s.StepCount + 1 ? std::min<int64_t>(n, static_cast<int64_t>(s.MaxSteps - s.StepCount - 1)) : 0;
+  }
+  run.steps = std::max<int64_t>(n, 0);
+  return run;
 }
 
 }  // namespace cnc

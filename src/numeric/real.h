@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace cnc {
@@ -15,9 +16,31 @@ using Ext = long double;
 // silently stays in extended precision.
 inline float Store(Ext v) { return static_cast<float>(v); }
 
+// The integer nearest to v (as rintl rounds it) for |v| < 2^61, without a library call and without
+// touching the x87 control word (a cast to an integer needs two changes of it, each of which stalls
+// the floating-point pipeline). The x87 store to a 64-bit integer rounds in the current rounding
+// mode, as rintl does. Elsewhere: 3 * 2^62 + v lies between 2^63 and 2^64, where the spacing of
+// extended values is exactly 1, so the addition itself rounds v to an integer, and the 64-bit
+// significand of that sum is the sum as an integer.
+static_assert(std::numeric_limits<Ext>::digits == 64, "Ext must be the x87 extended format");
+inline constexpr Ext kFastConvertLimit = 2305843009213693952.0L;  // 2^61
+inline int64_t NearestSmall(Ext v) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  int64_t r;
+  asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+  return r;
+#else
+  const Ext sum = v + 13835058055282163712.0L;  // + 3 * 2^62
+  uint64_t significand;
+  std::memcpy(&significand, &sum, sizeof significand);
+  return static_cast<int64_t>(significand - 0xC000000000000000u);
+#endif
+}
+
 // Nearest integer, halves to the even neighbour. NaN gives 0 and values beyond the range saturate,
 // so no input can make the conversion undefined.
 inline int64_t Round64(Ext v) {
+  if (v > -kFastConvertLimit && v < kFastConvertLimit) return NearestSmall(v);
   if (std::isnan(v)) return 0;
   // rintl rounds like nearbyintl in the default rounding mode; nearbyintl also saves and restores
   // the floating-point environment, which costs about fifteen times as much per call.
@@ -35,8 +58,16 @@ inline int32_t Round(Ext v) {
   return static_cast<int32_t>(r);
 }
 
-// Toward zero, saturating like Round.
+// Toward zero, saturating like Round. Below 2^61 the nearest integer is corrected by one where it
+// lies beyond v (the comparison is exact: the integer converts to Ext without rounding).
 inline int32_t Trunc(Ext v) {
+  if (v > -kFastConvertLimit && v < kFastConvertLimit) {
+    int64_t n = NearestSmall(v);
+    if (v >= 0 ? static_cast<Ext>(n) > v : static_cast<Ext>(n) < v) n += v >= 0 ? -1 : 1;
+    if (n > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (n < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(n);
+  }
   if (std::isnan(v)) return 0;
   Ext t = std::truncl(v);
   if (t >= static_cast<Ext>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();

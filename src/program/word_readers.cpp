@@ -37,6 +37,11 @@ bool TakeSign(std::string_view& text) {
   return negative;
 }
 
+// 10^0 .. 10^19, each exact in extended precision: 10^n is 5^n times a power of two, and 5^n fits
+// the 64-bit significand.
+constexpr Ext kPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+
 size_t CountDigits(std::string_view text, size_t from) {
   size_t i = from;
   while (i < text.size() && IsDigit(text[i]))
@@ -83,6 +88,17 @@ float ParseReal(std::string_view text) {
   }
   if (whole + fraction == 0) return 0;
   Ext value = 0;
+  // Up to 19 digits make an integer that is exact as an extended value, as is every power of ten
+  // up to 10^27; their quotient is then the extended value nearest to the decimal, as from_chars
+  // gives it (both round in the current mode), without the library's string conversion.
+  if (whole + fraction <= 19) {
+    uint64_t digits = 0;
+    for (size_t i = 0; i < length; ++i)
+      if (text[i] != '.') digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+    value = static_cast<Ext>(digits);
+    if (fraction > 0) value /= kPowersOfTen[fraction];
+    return StoreFinite(negative ? -value : value);
+  }
   auto result = std::from_chars(text.data(), text.data() + length, value, std::chars_format::fixed);
   if (result.ec == std::errc::result_out_of_range) {
     // Too many digits for even the extended range, or too small for it.

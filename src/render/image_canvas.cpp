@@ -58,7 +58,9 @@ bool ClipSegment(QPointF& p, QPointF& q, const QPointF& lo, const QPointF& hi) {
 }  // namespace
 
 ImageCanvas::ImageCanvas(int width, int height)
-    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32) {
+    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
+      imageWidth_(image_.width()),
+      imageHeight_(image_.height()) {
   image_.fill(Qt::white);
 }
 
@@ -71,7 +73,7 @@ void ImageCanvas::SetPenColor(TColor color) {
   Flush();
   color_ = color;
   penDirty_ = true;
-  drawnToPen_ = false;
+  ClearIdle();
 }
 
 void ImageCanvas::SetPenWidth(int pixels) {
@@ -79,7 +81,7 @@ void ImageCanvas::SetPenWidth(int pixels) {
   Flush();
   width_ = pixels;
   penDirty_ = true;
-  drawnToPen_ = false;
+  ClearIdle();
 }
 
 void ImageCanvas::SetPenMode(TPenMode mode) {
@@ -87,7 +89,7 @@ void ImageCanvas::SetPenMode(TPenMode mode) {
   Flush();
   mode_ = mode;
   penDirty_ = true;
-  drawnToPen_ = false;
+  ClearIdle();
 }
 
 void ImageCanvas::MoveTo(int x, int y) {
@@ -95,15 +97,15 @@ void ImageCanvas::MoveTo(int x, int y) {
   Flush();
   penX_ = x;
   penY_ = y;
-  drawnToPen_ = false;
+  ClearIdle();
 }
 
 // Every step of a run ends here. A line to the pixel just drawn to, with the pen unchanged since,
 // would change no pixel (pmNotCopy does not depend on what is below), so it is skipped. Wide pens
 // are centred on the pixel (its centre is at +0.5) and their lines collected into one stroke.
 void ImageCanvas::LineTo(int x, int y) {
-  if (drawnToPen_ && x == penX_ && y == penY_) return;
-  const int w = image_.width(), h = image_.height();
+  if (LineToChangesNothing(x, y)) return;
+  const int w = imageWidth_, h = imageHeight_;
   if (IsFar(penX_, w) || IsFar(x, w) || IsFar(penY_, h) || IsFar(y, h)) {
     Flush();
     DrawFarSegment(penX_, penY_, x, y);
@@ -116,7 +118,7 @@ void ImageCanvas::LineTo(int x, int y) {
   }
   penX_ = x;
   penY_ = y;
-  drawnToPen_ = true;
+  MarkIdleAt(x, y);
 }
 
 // The brush is white and draws over whatever is there, whatever the pen mode.
@@ -127,16 +129,18 @@ void ImageCanvas::FillRect(int x1, int y1, int x2, int y2) {
   const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
   painter_.fillRect(r.intersected(image_.rect()), Qt::white);
   penDirty_ = true;  // the mode is set again with the next line
-  drawnToPen_ = false;
+  ClearIdle();
 }
 
 void ImageCanvas::Resize(int width, int height) {
   batchLen_ = 0;  // the lines not yet painted would go onto the image being replaced
   if (painter_.isActive()) painter_.end();
   image_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+  imageWidth_ = image_.width();
+  imageHeight_ = image_.height();
   image_.fill(Qt::white);
   penDirty_ = true;
-  drawnToPen_ = false;
+  ClearIdle();
 }
 
 const QImage& ImageCanvas::Image() {

@@ -20,8 +20,9 @@ class ImageCanvas : public Canvas {
   ImageCanvas(const ImageCanvas&) = delete;
   ImageCanvas& operator=(const ImageCanvas&) = delete;
 
-  int Width() const override { return image_.width(); }
-  int Height() const override { return image_.height(); }
+  // Kept as plain fields: every visible step asks for the height (QImage's own is a library call).
+  int Width() const override { return imageWidth_; }
+  int Height() const override { return imageHeight_; }
 
   void SetPenColor(TColor color) override;
   TColor PenColor() const override { return color_; }
@@ -49,13 +50,13 @@ class ImageCanvas : public Canvas {
   void DrawFarSegment(int x1, int y1, int x2, int y2);
 
   QImage image_;
+  int imageWidth_ = 1, imageHeight_ = 1;  // the size of image_
   QPainter painter_;
   TColor color_ = clBlack;
   int width_ = 1;
   TPenMode mode_ = pmCopy;
   int penX_ = 0, penY_ = 0;
   bool penDirty_ = true;     // the painter's pen lags behind colour, width or mode
-  bool drawnToPen_ = false;  // the last line ended at the pen position with the pen as it is
 
   // Lines of a wide pen not yet painted: a polyline from the pen position at its start, painted
   // as one stroke (round joins: the same pixels as line by line, filled once instead of once per

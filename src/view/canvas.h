@@ -37,6 +37,31 @@ class Canvas {
   virtual void LineTo(int x, int y) = 0;  // draws from the pen position; the pen ends at (x, y)
   // Fills [x1, x2) x [y1, y2) with the brush, which is always white.
   virtual void FillRect(int x1, int y1, int x2, int y2) = 0;
+
+  // True when LineTo(x, y) would do nothing at all: the last operation was a line to (x, y) and
+  // neither the pen nor the surface has changed since. A canvas that keeps every operation (a
+  // recording one) never says so; that is the default.
+  bool LineToChangesNothing(int x, int y) const { return idle_ && x == idleX_ && y == idleY_; }
+  // While the canvas stands idle like that: a number that is new with every line that made it so;
+  // 0 otherwise. The stepper keeps it after its own line and, finding it unchanged at the next
+  // step to the same pixel, leaves the line out without a virtual call.
+  uint64_t IdleMark() const { return idle_ ? idleSerial_ : 0; }
+
+ protected:
+  // For a canvas whose repeated line to the same point changes nothing: after such a line, and
+  // whenever the pen, its position or the surface change.
+  void MarkIdleAt(int x, int y) {
+    idle_ = true;
+    idleX_ = x;
+    idleY_ = y;
+    ++idleSerial_;
+  }
+  void ClearIdle() { idle_ = false; }
+
+ private:
+  bool idle_ = false;
+  int idleX_ = 0, idleY_ = 0;
+  uint64_t idleSerial_ = 0;
 };
 
 // A canvas that keeps the pen state and draws nothing: for runs whose picture nobody looks at

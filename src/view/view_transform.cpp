@@ -27,6 +27,28 @@ int32_t ClampToInt32(int64_t v) {
 
 // One field of "%<width>f": two decimals, right-aligned in at least width characters.
 void AppendFixed2(std::string& out, long double v, int width, char decimalSeparator) {
+  // The machine position is a float below 2^20: times 100 it is exact, and rounding that to an
+  // integer (halves to even, as printf rounds an exact tie) gives the hundredths printf writes.
+  if (static_cast<long double>(static_cast<float>(v)) == v && std::fabs(v) < 1048576.0L) {
+    const int64_t hundredths = Round64(v * 100.0L);
+    const uint64_t magnitude = static_cast<uint64_t>(hundredths < 0 ? -hundredths : hundredths);
+    std::array<char, 32> buf;
+    char* end = buf.data() + buf.size();
+    char* p = end;
+    *--p = static_cast<char>('0' + magnitude % 10);
+    *--p = static_cast<char>('0' + magnitude / 10 % 10);
+    *--p = decimalSeparator;
+    uint64_t whole = magnitude / 100;
+    do {
+      *--p = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    if (hundredths < 0) *--p = '-';  // a value that rounds to zero is shown without a sign
+    const int len = static_cast<int>(end - p);
+    if (len < width) out.append(static_cast<size_t>(width - len), ' ');
+    out.append(p, end);
+    return;
+  }
   std::array<char, 64> buf;
   // The machine position is a float: formatted as a double (exact) it takes the library's fast path.
   const double asDouble = static_cast<double>(v);
@@ -58,16 +80,6 @@ void AppendInt(std::string& out, int32_t v, int width) {
   out.append(buf.data(), end);
 }
 
-// The per-step test without division: true when pos / stepsPerUnit lies so far inside the unit
-// shown (more than half a step from its rounding boundary) that the stored quotient, whose error
-// stays below 0.004 in the 16-bit range, rounds to it for certain. Near a boundary, or for units of
-// more than 100 steps, the caller falls back to the full computation.
-bool SurelyShown(uint16_t pos, uint16_t shown, int32_t stepsPerUnit) {
-  if (stepsPerUnit < 2 || stepsPerUnit > 100) return false;
-  const int64_t twice = 2 * static_cast<int64_t>(pos) - 2 * static_cast<int64_t>(shown) * stepsPerUnit;
-  return twice < stepsPerUnit - 1 && -twice < stepsPerUnit - 1;
-}
-
 }  // namespace
 
 // The differences are formed in 64 bits: a step position far from the origin gives the large
@@ -80,6 +92,113 @@ int32_t StepToPixelX(const SimState& s, int64_t x) {
 int32_t StepToPixelQ(const SimState& s, int64_t y) {
   const int64_t dy = y - static_cast<int64_t>(s.ViewOriginY);
   return Round(static_cast<Ext>(dy) * static_cast<Ext>(s.ViewScale));
+}
+
+namespace {
+
+// The pixel of pos and the range [lo, hi] of 16-bit positions around it that map to the same
+// pixel. For a positive scale the pixel, an exact integer times a float rounded to an integer, never
+// falls as the position grows; so the range is certain once the transform itself has been checked
+// at its ends and just beyond them. The ends are estimated from the inverse transform and moved to
+// the exact boundary, which is at most a step or two away. At half a pixel per step or more a range
+// would rarely hold more than one position, and a scale that is not positive holds only pos.
+int32_t PixelAndRange(int64_t origin, float scale, uint16_t pos, int32_t& lo, int32_t& hi) {
+  const Ext sc = static_cast<Ext>(scale);
+  auto pixel = [&](int64_t v) { return Round(static_cast<Ext>(v - origin) * sc); };
+  const int32_t p = pixel(pos);
+  lo = hi = pos;
+  if (!(scale > 0.0f && scale < 0.5f)) return p;
+  constexpr int64_t kTop = 65535;
+  // The edges lie near origin + (p -/+ 0.5) / scale; held to [0, pos] and [pos, 65535] first,
+  // which also catches an infinite quotient.
+  const Ext up = (static_cast<Ext>(p) + 0.5L) / sc + static_cast<Ext>(origin);
+  const Ext down = (static_cast<Ext>(p) - 0.5L) / sc + static_cast<Ext>(origin);
+  int64_t h = up >= static_cast<Ext>(kTop) ? kTop : up <= static_cast<Ext>(pos) ? pos : static_cast<int64_t>(up);
+  int64_t l = down <= 0 ? 0 : down >= static_cast<Ext>(pos) ? pos : static_cast<int64_t>(down);
+  while (h > pos && pixel(h) != p)
+    --h;
+  while (h < kTop && pixel(h + 1) == p)
+    ++h;
+  while (l < pos && pixel(l) != p)
+    ++l;
+  while (l > 0 && pixel(l - 1) == p)
+    --l;
+  lo = static_cast<int32_t>(l);
+  hi = static_cast<int32_t>(h);
+  return p;
+}
+
+// The first position p in [from, 65536) at which the nondecreasing predicate holds (65536 when
+// none), looked for first within a few positions of `guess` and then by halving.
+template <class Pred>
+int64_t FirstWhere(Pred holds, int64_t guess, int64_t from) {
+  constexpr int64_t kEnd = 65536;
+  if (guess > from && guess < kEnd) {
+    int64_t p = guess;
+    if (holds(p)) {
+      for (int i = 0; i < 4 && p > from; ++i, --p)
+        if (!holds(p - 1)) return p;
+    } else {
+      for (int i = 0; i < 4 && p + 1 < kEnd; ++i)
+        if (holds(++p)) return p;  // !holds(p - 1) was seen just before
+    }
+  }
+  int64_t lo = from, hi = kEnd;  // holds(hi) counts as true, !holds(lo - 1)
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (holds(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// The positions p whose unit Round(Store(p / stepsPerUnit)), as ShowPosition computes it, is
+// `shown`. They form one range because the unit never falls as p grows; it is empty (lo above hi)
+// when no 16-bit position shows that unit.
+void ShownRange(int32_t stepsPerUnit, uint16_t shown, int32_t& lo, int32_t& hi) {
+  const Ext div = static_cast<Ext>(stepsPerUnit);
+  auto unit = [&](int64_t p) { return Round(static_cast<Ext>(Store(static_cast<Ext>(p) / div))); };
+  const int32_t target = shown;
+  // The ends lie near (shown -/+ 0.5) * stepsPerUnit.
+  const int64_t first = FirstWhere([&](int64_t p) { return unit(p) >= target; },
+                                   static_cast<int64_t>((target - 0.5L) * div) + 1, 0);
+  const int64_t beyond = FirstWhere([&](int64_t p) { return unit(p) > target; },
+                                    static_cast<int64_t>((target + 0.5L) * div) + 1, first);
+  lo = static_cast<int32_t>(first);
+  hi = static_cast<int32_t>(beyond - 1);
+}
+
+}  // namespace
+
+// Only whole positive units are remembered; with any other (a broken state) every position counts
+// as not surely shown, and ShowPosition decides.
+void RefreshShownMemo(SimState& s) {
+  ShownUnitMemo& m = s.ShownMemo;
+  m.stepsPerUnit = s.StepsPerUnit;
+  m.shownX = s.ShownX;
+  m.shownY = s.ShownY;
+  if (s.StepsPerUnit < 1) {
+    m.xLo = m.yLo = 1;
+    m.xHi = m.yHi = 0;
+    return;
+  }
+  ShownRange(s.StepsPerUnit, s.ShownX, m.xLo, m.xHi);
+  ShownRange(s.StepsPerUnit, s.ShownY, m.yLo, m.yHi);
+}
+
+void RefreshPixelMemo(SimState& s) {
+  StepPixelMemo& m = s.PixelMemo;
+  if (!(m.scale == s.ViewScale && m.originX == s.ViewOriginX && m.originY == s.ViewOriginY)) {
+    m = StepPixelMemo{};
+    m.scale = s.ViewScale;
+    m.originX = s.ViewOriginX;
+    m.originY = s.ViewOriginY;
+  }
+  if (s.PosX < m.xLo || s.PosX > m.xHi) m.px = PixelAndRange(m.originX, m.scale, s.PosX, m.xLo, m.xHi);
+  if (s.PosY < m.yLo || s.PosY > m.yHi) m.qy = PixelAndRange(m.originY, m.scale, s.PosY, m.yLo, m.yHi);
 }
 
 // Step Y grows upwards, pixel rows downwards: the flip is by the current height of the drawing.
@@ -102,10 +221,7 @@ void MoveToStep(SimState& s, int32_t x, int32_t y) {
 // Called at every step of the main pass: unless forced it returns at once while the whole-unit
 // position and Z stay as last shown, so text and message processing happen once per unit.
 void ShowPosition(SimState& s, bool force) {
-  if (!force && static_cast<int32_t>(s.PosZ) == s.ShownZ && SurelyShown(s.PosX, s.ShownX, s.StepsPerUnit) &&
-      SurelyShown(s.PosY, s.ShownY, s.StepsPerUnit)) {
-    return;
-  }
+  if (!force && PositionSurelyShown(s)) return;
   const float xs = Store(static_cast<Ext>(s.PosX) / UnitDivisor(s));
   const float ys = Store(static_cast<Ext>(s.PosY) / UnitDivisor(s));
   const int32_t roundX = Round(static_cast<Ext>(xs));

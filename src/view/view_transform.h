@@ -18,8 +18,33 @@ int32_t StepToPixelX(const SimState& s, int64_t x);
 int32_t StepToPixelQ(const SimState& s, int64_t y);
 Pixel StepToPixel(const SimState& s, int64_t x, int64_t y);
 
+// StepToPixelX(PosX) and StepToPixelQ(PosY) as ApplyStep needs them at every step: from
+// s.PixelMemo while the position stays in its ranges and the view is the one they were made for.
+void RefreshPixelMemo(SimState& s);
+inline void MachinePixel(SimState& s, int32_t& px, int32_t& qy) {
+  const StepPixelMemo& m = s.PixelMemo;
+  if (!(m.scale == s.ViewScale && m.originX == s.ViewOriginX && m.originY == s.ViewOriginY && s.PosX >= m.xLo &&
+        s.PosX <= m.xHi && s.PosY >= m.yLo && s.PosY <= m.yHi)) {
+    RefreshPixelMemo(s);
+  }
+  px = m.px;
+  qy = m.qy;
+}
+
 void MoveToStep(SimState& s, int32_t x, int32_t y);
 void ShowPosition(SimState& s, bool force);
+
+// True when the machine position is certainly the one shown: ShowPosition(s, false) would return
+// at once. Inline, because ApplyStep asks at every step of the main pass: it compares the position
+// with the ranges of s.ShownMemo, made again when the units or the shown values have changed.
+void RefreshShownMemo(SimState& s);
+inline bool PositionSurelyShown(SimState& s) {
+  if (static_cast<int32_t>(s.PosZ) != s.ShownZ) return false;
+  const ShownUnitMemo& m = s.ShownMemo;
+  if (m.stepsPerUnit != s.StepsPerUnit || m.shownX != s.ShownX || m.shownY != s.ShownY) RefreshShownMemo(s);
+  return s.PosX >= m.xLo && s.PosX <= m.xHi && s.PosY >= m.yLo && s.PosY <= m.yHi;
+}
+
 void ClearView(SimState& s);
 void SetPen(SimState& s, TColor color, int32_t width);  // width in steps, -1 keeps the width
 void PaintBox1MouseMove(SimState& s, int x, int y);

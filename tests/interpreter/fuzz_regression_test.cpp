@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,14 @@ const FuzzCase kCases[] = {
     // A circle of radius 50000 steps stepped to its end in the preview, 314 000 steps past a budget
     // of 20 000: an arc stopped only at its end, whatever the budget.
     {"arc_past_step_budget.cnc", Ending::StepBudget, Fault::None},
+    // G91 with a Y word of 22 digits: the preview's line to Y = -9.2e18 steps had a pixel height
+    // saturated at -2^31, and the row (height - qy) overflowed 32 bits.
+    {"preview_row_far_below.cnc", Ending::StepBudget, Fault::None},
 };
+
+void PrintTo(const FuzzCase& c, std::ostream* os) {
+  *os << c.file;
+}
 
 std::string FuzzDir() {
   return (std::filesystem::path(test::ProgramsDir()) / "fuzz").string();
@@ -73,10 +81,11 @@ struct FuzzRun {
   SimState s{canvas, controls};
 
   // The fuzz target's rule: the input's first byte picks the compensation selector (byte % 3)
-  // and the tool radius text (byte % 101 tenths).
+  // and the tool radius text (byte % 101 tenths); from 128 on, DRAW runs a second time in STEP
+  // mode. What the second run must show is checked after it.
   explicit FuzzRun(const std::string& bytes) {
+    const auto first = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
     if (!bytes.empty()) {
-      const auto first = static_cast<unsigned char>(bytes[0]);
       controls.comboIndex = first % 3;
       controls.drEdit = std::to_string(first % 101);
     }
@@ -85,6 +94,10 @@ struct FuzzRun {
     s.MaxSteps = kMaxSteps;
     LoadProgram(s, test::WriteFile(test::ScratchDir() + "/fuzz.cnc", bytes));
     LineButtonClick(s);
+    if (first >= 128) {
+      s.RunMode = false;
+      LineButtonClick(s);
+    }
   }
 };
 
@@ -111,7 +124,8 @@ TEST_P(FuzzRegressionTest, RunEndsSoundly) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, FuzzRegressionTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FuzzCase>& info) {
                            std::string name = std::filesystem::path(info.param.file).stem().string();
-                           std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
                            return name;
                          });
 
@@ -120,8 +134,8 @@ TEST(FuzzRegressionFolder, EveryFixtureHasARow) {
   for (const auto& entry : std::filesystem::directory_iterator(FuzzDir())) {
     if (entry.path().extension() != ".cnc") continue;
     const std::string name = entry.path().filename().string();
-    const bool listed = std::any_of(std::begin(kCases), std::end(kCases),
-                                    [&](const FuzzCase& c) { return name == c.file; });
+    const bool listed =
+        std::any_of(std::begin(kCases), std::end(kCases), [&](const FuzzCase& c) { return name == c.file; });
     EXPECT_TRUE(listed) << name << " has no row in kCases";
   }
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "interpreter/run.h"
 #include "interpreter/run_fault.h"
@@ -63,16 +65,26 @@ struct PathologicalCase {
 const PathologicalCase kCases[] = {
     // A 1-step tool radius in a 650 x 650 mm pocket: some 10^9 steps of rings.
     {"G86TinyToolHugePocket",
-     [] { return Lines({"G71", "M06 T0.02", "G00 X0 Y0 Z1", "G86 X650 Y650 D1 Z1", "M30"}); }, "100",
-     Ending::StepBudget},
+     [] {
+       return Lines({"G71", "M06 T0.02", "G00 X0 Y0 Z1", "G86 X650 Y650 D1 Z1", "M30"});
+     },
+     "100", Ending::StepBudget},
     {"G86HundredThousandInfeeds",
-     [] { return Lines({"G71", "G00 X50 Y50 Z1", "G86 X20 Y10 D100000 Z3", "M30"}); }, "10",
-     Ending::StepBudget},
+     [] {
+       return Lines({"G71", "G00 X50 Y50 Z1", "G86 X20 Y10 D100000 Z3", "M30"});
+     },
+     "10", Ending::StepBudget},
     // The tool as wide as the pocket: every infeed is a plunge, a circle of radius 0 and a return.
-    {"G85HundredThousandInfeeds", [] { return Lines({"G71", "G00 X50 Y50 Z1", "G85 R10 D100000 Z3", "M30"}); },
+    {"G85HundredThousandInfeeds",
+     [] {
+       return Lines({"G71", "G00 X50 Y50 Z1", "G85 R10 D100000 Z3", "M30"});
+     },
      "100", Ending::ProgramEnd},
     {"G85HundredThousandInfeedsSmallTool",
-     [] { return Lines({"G71", "G00 X50 Y50 Z1", "G85 R10 D100000 Z3", "M30"}); }, "10", Ending::StepBudget},
+     [] {
+       return Lines({"G71", "G00 X50 Y50 Z1", "G85 R10 D100000 Z3", "M30"});
+     },
+     "10", Ending::StepBudget},
     // A square through the corners of the 16-bit position.
     {"CoordinatesAtTheWrap",
      [] {
@@ -82,8 +94,9 @@ const PathologicalCase kCases[] = {
      "100", Ending::ProgramEnd},
     {"CoordinatesAtTheWrapUnderG41",
      [] {
-       return Lines({"G71", "G41", "G01 X655.35 Y655.35 Z0", "G01 X-655.35 Y655.35 Z0", "G01 X-655.35 Y-655.35 Z0",
-                     "G01 X655.35 Y-655.35 Z0", "G01 X655.35 Y655.35 Z0", "G40", "M30"});
+       return Lines({"G71", "G41", "G01 X655.35 Y655.35 Z0", "G01 X-655.35 Y655.35 Z0",
+                     "G01 X-655.35 Y-655.35 Z0", "G01 X655.35 Y-655.35 Z0", "G01 X655.35 Y655.35 Z0", "G40",
+                     "M30"});
      },
      "100", Ending::ProgramEnd},
     // Radius 46340 steps: its square is the last below 2^31. Line into arc, arc into arc (the
@@ -104,6 +117,10 @@ const PathologicalCase kCases[] = {
     {"TenMegabyteNumber", TenMegabyteNumber, "100", Ending::StepBudget},
     {"TenMegabyteWords", TenMegabyteWords, "100", Ending::ProgramEnd},
 };
+
+void PrintTo(const PathologicalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PathologicalTest : public ::testing::TestWithParam<PathologicalCase> {};
 
@@ -129,7 +146,44 @@ TEST_P(PathologicalTest, EndsOrIsStoppedByTheBudget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PathologicalTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PathologicalCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PathologicalCase>& info) {
+                           return info.param.name;
+                         });
+
+// The loader reads a big file in pieces of 1 MiB: a line end, a comment and a line cut by the
+// piece boundary must come out as if the file were read whole.
+TEST(PathologicalLoad, PiecesOfABigFileJoinSeamlessly) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  // One comment line that fills the file up to `at` bytes before the boundary, then `tail`.
+  auto program = [&](size_t at, const std::string& tail) {
+    std::string text = ";" + std::string(kPiece - at - 3, 'c') + "\r\n";
+    return text + tail;
+  };
+  struct Seam {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;  // the stored lines, file line 2 onwards
+  };
+  const Seam seams[] = {
+      {"line start cut", program(1, "G01X1\r\nG01X2\r\n"), {"G01X1", "G01X2"}},
+      {"CR | LF", program(6, "G01X1\r\nG01X2\r\n"), {"G01X1", "G01X2"}},
+      {"CR | line", program(6, "G01X1\rG01X2\r\n"), {"G01X1", "G01X2"}},
+      {"comment cut", program(8, "G01X1;ab cd\r\nG01X2\r\n"), {"G01X1", "G01X2"}},
+      {"line cut", program(4, "g01 x1,5 y2\r\nG01X2\r\n"), {"G01X1.5Y2", "G01X2"}},
+      {"Ctrl-Z after the cut", program(3, "G01X1\x1aG01X2\r\n"), {"G01X1"}},
+  };
+  for (const Seam& seam : seams) {
+    NullCanvas canvas;
+    BasicControls controls;
+    SimState s(canvas, controls);
+    LoadProgram(s, test::WriteFile(test::ScratchDir() + "/big.cnc", seam.text));
+    ASSERT_EQ(s.ProgramLines.size(), seam.lines.size()) << seam.what;
+    for (size_t i = 0; i < seam.lines.size(); ++i) {
+      EXPECT_EQ(s.ProgramLines.Line(i), seam.lines[i]) << seam.what;
+      EXPECT_EQ(s.ProgramLines.FileLine(i), i + 2) << seam.what;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace cnc

@@ -117,6 +117,24 @@ TEST_F(ArcMoveTest, NegativeRadiusDrawsNothingAndEndsTheRun) {
   EXPECT_EQ(controls.waitCount, 0);
 }
 
+// A STOP takes effect when the arc has ended; the step budget ends it at once, or a big arc would
+// step on for millions of steps after the budget.
+TEST_F(ArcMoveTest, StopLetsTheArcEndButTheStepBudgetEndsItAtOnce) {
+  SetArc(5000, 5000, 1000, 6000, 5000, 6000, 5000, true);
+  s.StopRequested = true;
+  ArcMove(s, 10);
+  ExpectWithinAStep(6000, 5000);
+  EXPECT_GT(s.StepCount, 5000u);
+
+  SetArc(5000, 5000, 1000, 6000, 5000, 6000, 5000, true);
+  s.StopRequested = false;
+  s.StepCount = 0;
+  s.MaxSteps = 100;
+  ArcMove(s, 10);
+  EXPECT_TRUE(s.StepBudgetSpent);
+  EXPECT_EQ(s.StepCount, 100u);
+}
+
 // Two million steps of radius: the increment (0.8 / 12.6 million) is below half the float spacing
 // of an angle of 2.5, so the angle cannot advance; the arc ends instead of running forever.
 TEST_F(ArcMoveTest, ArcWhoseAngleStopsAdvancingEnds) {

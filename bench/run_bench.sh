@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The benchmark in one command: builds in Release (its own build folder), writes the three large
+# programs, runs cncsim-run on each under /usr/bin/time -v, measures the bare three-axis Bresenham
+# loop of stepping_bench in the same run, times loading, fit and preview of the million-line program
+# apart, and prints the figures as Markdown tables, with the targets each must meet.
+#
+#   bench/run_bench.sh [BUILD_DIR]        (default: build-bench next to this repository's sources)
+#
+# Environment: CNCSIM_RUN=path runs that cncsim-run instead of the one built here (to measure an
+# older build against the same programs); JOBS (default: the number of cores) for the build.
+set -euo pipefail
+
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$src/build-bench}
+jobs=${JOBS:-$(nproc)}
+programs=$build/programs
+
+say() { echo "$@" >&2; }
+
+say "== building in $build (Release)"
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCNCSIM_BENCH=ON >"$build.cmake.log" 2>&1 ||
+  { cat "$build.cmake.log" >&2; exit 1; }
+cmake --build "$build" -j "$jobs" --target cncsim-run gen_programs stepping_bench run_phases_bench \
+  program_load_bench >"$build.build.log" 2>&1 || { tail -40 "$build.build.log" >&2; exit 1; }
+run=${CNCSIM_RUN:-$build/cncsim-run}
+
+say "== writing the programs into $programs"
+rm -rf "$programs"
+"$build/bench/gen_programs" "$programs" >&2
+
+# The bare loop: the median of five repetitions, in steps per second.
+say "== bare Bresenham reference (stepping_bench)"
+bare=$("$build/bench/stepping_bench" --benchmark_filter='BM_BareBresenham$' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+  awk -F, '$1 ~ /_median"?$/ { print int($7) }')
+[ -n "$bare" ] || { say "no figure from stepping_bench"; exit 1; }
+
+# One program: "name lines bytes steps blocks run_ms wall_s rss_kb status".
+measure() {
+  local name=$1 file=$programs/$1.cnc
+  local out=$build/$name.out timing=$build/$name.time status=0
+  say "== cncsim-run $name"
+  /usr/bin/time -v "$run" --png "$programs/$name.png" "$file" >"$out" 2>"$timing" || status=$?
+  local lines bytes steps blocks ms wall rss
+  lines=$(wc -l <"$file")
+  bytes=$(stat -c %s "$file")
+  steps=$(sed -n 's/.*steps=\([0-9]*\).*/\1/p' "$out")
+  blocks=$(sed -n 's/.*blocks=\([0-9]*\).*/\1/p' "$out")
+  ms=$(sed -n 's/.*ms=\([0-9]*\).*/\1/p' "$out")
+  # "Elapsed (wall clock) time (h:mm:ss or m:ss): 0:01.23"
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0;
+    for (i = 1; i <= n; ++i) s = s * 60 + p[i]; print s }' "$timing")
+  rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$timing")
+  echo "$name $lines $bytes ${steps:-0} ${blocks:-0} ${ms:-0} ${wall:-0} ${rss:-0} $status"
+}
+
+results=()
+for p in contour pockets million; do
+  results+=("$(measure "$p")")
+done
+
+say "== phases of million.cnc (run_phases_bench, program_load_bench)"
+phases=$("$build/bench/run_phases_bench" --program="$programs/million.cnc" \
+  --benchmark_filter='BM_Load|BM_FitAndPreview' --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+  awk -F, '$1 ~ /_median"?$/ { gsub(/"/, "", $1); print $1, $3 }')
+load_ms=$(awk '/BM_Load/ { printf "%.0f", $2 }' <<<"$phases")
+fitprev_ms=$(awk '/BM_FitAndPreview/ { printf "%.0f", $2 }' <<<"$phases")
+/usr/bin/time -v "$build/bench/program_load_bench" --load "$programs/million.cnc" >/dev/null 2>"$build/load.time"
+load_rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$build/load.time")
+million_bytes=$(stat -c %s "$programs/million.cnc")
+
+cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
+echo
+echo "cncsim benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($cpu), load average" \
+  "$(cut -d' ' -f1-3 /proc/loadavg) at the end"
+echo
+echo "Bare three-axis Bresenham loop (stepping_bench BM_BareBresenham, median of 5):" \
+  "$(awk -v b="$bare" 'BEGIN { printf "%.0f M steps/s", b / 1e6 }')"
+echo
+echo "| program | lines | steps | blocks | run (ms) | wall (s) | steps/s | of bare loop | max RSS (MB) | exit |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+for r in "${results[@]}"; do
+  read -r name lines bytes steps blocks ms wall rss status <<<"$r"
+  awk -v n="$name" -v l="$lines" -v s="$steps" -v b="$blocks" -v ms="$ms" -v w="$wall" -v r="$rss" \
+    -v st="$status" -v bare="$bare" 'BEGIN {
+      rate = 0; share = 0
+      if (ms > 0) rate = s / (ms / 1000)
+      if (rate > 0) share = bare / rate
+      printf "| %s.cnc | %d | %d | %d | %d | %.2f | %.1f M | 1/%.1f | %.1f | %d |\n",
+        n, l, s, b, ms, w, rate / 1e6, share, r / 1024, st }'
+done
+echo
+echo "run (ms): cncsim-run's own time for the whole DRAW (fit, preview, main pass with its log," \
+  "closing preview); wall: the process under /usr/bin/time (loading and the PNG included);" \
+  "steps/s = steps / run."
+echo
+echo "| million.cnc phase | figure |"
+echo "|---|---:|"
+echo "| loading (run_phases_bench BM_Load, median of 3) | $load_ms ms |"
+awk -v r="$load_rss" -v b="$million_bytes" 'BEGIN {
+  printf "| loading, max RSS of program_load_bench --load | %.1f MB = %.2f x the file (%.1f MB) |\n",
+    r / 1024, r * 1024 / b, b / 1048576 }'
+echo "| fit + first preview (BM_FitAndPreview, median of 3) | $fitprev_ms ms |"
+echo
+echo "Targets:"
+for r in "${results[@]}"; do
+  read -r name lines bytes steps blocks ms wall rss status <<<"$r"
+  if [ "$name" = pockets ]; then
+    awk -v s="$steps" -v ms="$ms" -v bare="$bare" 'BEGIN { rate = s / (ms / 1000); verdict = "NOT met"
+      if (rate * 10 >= bare) verdict = "met"
+      printf "- pockets.cnc full run at 880x496 >= 1/10 of the bare loop: 1/%.1f  %s\n", bare / rate, verdict }'
+  fi
+  if [ "$name" = million ]; then
+    awk -v ms="$ms" -v w="$wall" 'BEGIN { verdict = "NOT met"
+      if (w < 5) verdict = "met"
+      printf "- million.cnc whole run, log included, < 5 s: run %.2f s, process %.2f s  %s\n",
+        ms / 1000, w, verdict }'
+  fi
+done
+awk -v l="$load_ms" -v r="$load_rss" -v b="$million_bytes" -v f="$fitprev_ms" 'BEGIN {
+  v1 = "NOT met"; v2 = "NOT met"
+  if (l < 2000 && r * 1024 < 3 * b) v1 = "met"
+  if (f < 1000) v2 = "met"
+  printf "- million.cnc loading < 2 s and < 3 x the file in memory: %.2f s, %.2f x  %s\n", l / 1000, r * 1024 / b, v1
+  printf "- million.cnc fit + preview < 1 s: %.2f s  %s\n", f / 1000, v2 }'
