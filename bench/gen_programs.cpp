@@ -25,7 +25,8 @@ std::string Mm(double v, int i) {
 void WriteContour(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   // Every move names X and Y: a missing word reads as 0, so a bare "G01 Z-1" would run to X0 Y0.
-  std::fputs("; Kontur: 200000 Segmente unter G41\r\nG71\r\nG90\r\nF300\r\nM06 T6\r\nG00 X150 Y150 Z2\r\n", f);
+  std::fputs("; Kontur: 200000 Segmente unter G41\r\nG71\r\nG90\r\nF300\r\nM06 T6\r\nG00 X150 Y150 Z2\r\n",
+             f);
   std::fputs("G41\r\nG01 X150 Y150 Z-1\r\n", f);
   int n = 0;
   double y0 = 150;
@@ -34,9 +35,11 @@ void WriteContour(const std::string& path) {
     y0 = 200 - r;
     double y1 = 200 + r;
     std::fprintf(f, "G01 X150 Y%s\r\n", Mm(y0, n).c_str());
-    for (int i = 1; i <= 400; ++i, ++n) std::fprintf(f, "G01 X%s Y%s\r\n", Mm(150 + i * 0.5, n).c_str(), Mm(y0, n).c_str());
+    for (int i = 1; i <= 400; ++i, ++n)
+      std::fprintf(f, "G01 X%s Y%s\r\n", Mm(150 + i * 0.5, n).c_str(), Mm(y0, n).c_str());
     std::fprintf(f, "G03 X350 Y%s I0 J%s\r\n", Mm(y1, n).c_str(), Mm(r, n).c_str());
-    for (int i = 1; i <= 400; ++i, ++n) std::fprintf(f, "g01 x%s y%s\r\n", Mm(350 - i * 0.5, n).c_str(), Mm(y1, n).c_str());
+    for (int i = 1; i <= 400; ++i, ++n)
+      std::fprintf(f, "g01 x%s y%s\r\n", Mm(350 - i * 0.5, n).c_str(), Mm(y1, n).c_str());
     std::fprintf(f, "G03 X150 Y%s I0 J-%s ; Bogen\r\n", Mm(y0, n).c_str(), Mm(r, n).c_str());
   }
   std::fprintf(f, "G01 X150 Y%s Z2\r\nG40\r\nM30\r\n", Mm(y0, n).c_str());

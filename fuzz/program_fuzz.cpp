@@ -1,10 +1,9 @@
 // libFuzzer target: any bytes as a program file, loaded and run headless as DRAW runs it in RUN
 // mode, with a step budget so that a valid but endless-looking program still ends. A crash, a
-// sanitizer report, a hang (libFuzzer's -timeout), a NaN or infinity in the geometry while the
-// machine moves, a run that goes on stepping long after its budget is spent, or a window left
-// unusable after the run is a finding: the target aborts with what it saw.
-#include <unistd.h>
-
+// sanitizer report, a hang (libFuzzer's -timeout), stored lines that differ from a plain reading of
+// the file, a NaN or infinity in the geometry while the machine moves, a run that goes on stepping
+// long after its budget is spent, or a window left unusable after the run is a finding: the target
+// aborts with what it saw.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

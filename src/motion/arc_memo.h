@@ -82,7 +82,7 @@ class ArcMemo {
   bool MakePlan(Entry& e, int32_t radius);
   void Forget();
 
-  std::vector<Trig> values_;  // every kept arc's values, one after the other
+  std::vector<Trig> values_;   // every kept arc's values, one after the other
   std::vector<Event> events_;  // the plans, one after the other
   std::unordered_map<Key, Entry, KeyHash> arcs_;
   bool recording_ = false;

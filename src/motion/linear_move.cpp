@@ -41,17 +41,21 @@ void QuietStepsInPlace(SimState& s, int64_t n, bool visible) {
   uint16_t& majorPos = xIsMajor ? s.PosX : s.PosY;
   uint16_t& minorPos = xIsMajor ? s.PosY : s.PosX;
   const int64_t m = s.MajorSteps, delta = minor.Delta, a0 = minor.Accum;
-  auto minorStepsAfter = [&](int64_t i) { return (a0 + i * delta) / m; };
 
   if (visible) {
     const int64_t first = n > 9 ? n - 9 : 0;
     if (first > 0) s.StepQueueLen = 0;  // the masks queued before are all pushed out by now
+    int64_t accum = (a0 + first * delta) % m;
     for (int64_t i = first; i < n; ++i) {
-      const bool minorSteps = minorStepsAfter(i + 1) > minorStepsAfter(i);
-      QueueStep(s, static_cast<StepMask>(major.StepBit | (minorSteps ? minor.StepBit : 0)));
+      StepMask mask = major.StepBit;
+      if ((accum += delta) - m >= 0) {
+        accum -= m;
+        mask |= minor.StepBit;
+      }
+      QueueStep(s, mask);
     }
   }
-  const int64_t minorSteps = minorStepsAfter(n);
+  const int64_t minorSteps = (a0 + n * delta) / m;
   auto advance = [](uint16_t pos, StepMask bit, int64_t steps) {
     const bool up = bit == kStepXPlus || bit == kStepYPlus;
     return Low16(static_cast<int64_t>(pos) + (up ? steps : -steps));
@@ -84,7 +88,8 @@ void LinearMove(SimState& s, int32_t targetZ) {
 
   // Steps that change neither pixel nor shown position nor Z go through the short form of
   // ApplyStep; Z, which does not move, needs no AxisStep then (its accumulator would gain 0).
-  // Where no such run can be had, the next few steps are taken before asking again.
+  // At the end of a range the next step is taken in full; where no such run can be had at all,
+  // the next few steps are, before asking again.
   const bool quietMoves = s.AxisZ.Delta == 0;
   const StepMask xBit = s.AxisX.Delta > 0 ? s.AxisX.StepBit : 0;
   const StepMask yBit = s.AxisY.Delta > 0 ? s.AxisY.StepBit : 0;
@@ -107,7 +112,7 @@ void LinearMove(SimState& s, int32_t targetZ) {
         }
         continue;
       }
-      askAgainIn = 4;
+      askAgainIn = quiet.atEdge ? 0 : 4;
     }
     --s.StepsLeft;
     ApplyStep(s, AxisStep(s, s.AxisZ, AxisStep(s, s.AxisY, AxisStep(s, s.AxisX, 0))));

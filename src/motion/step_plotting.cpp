@@ -98,9 +98,12 @@ QuietRun QuietSteps(SimState& s, StepMask xBit, StepMask yBit) {
   if (yBit == kStepYMinus) n = std::min<int64_t>(n, s.PosY - yLo);
   // The step that reaches the budget is left to ApplyStep.
   if (s.MaxSteps != 0) {
-    n = s.MaxSteps > s.StepCount + 1 ? std::min<int64_t>(n, static_cast<int64_t>(s.MaxSteps - s.StepCount - 1)) : 0;
+    n = s.MaxSteps > s.StepCount + 1
+            ? std::min<int64_t>(n, static_cast<int64_t>(s.MaxSteps - s.StepCount - 1))
+            : 0;
   }
   run.steps = std::max<int64_t>(n, 0);
+  run.atEdge = true;
   return run;
 }
 

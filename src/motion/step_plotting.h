@@ -55,6 +55,7 @@ inline void QueueStep(SimState& s, StepMask mask) {
 struct QuietRun {
   int64_t steps = 0;
   bool visible = false;  // the pixel lies in the drawing: the masks are queued
+  bool atEdge = false;   // only the end of a range is near: after the next step there may be more
 };
 QuietRun QuietSteps(SimState& s, StepMask xBit, StepMask yBit);
 inline void ApplyQuietStep(SimState& s, StepMask mask, bool visible) {

@@ -14,7 +14,9 @@ using Ext = long double;
 
 // A value the system keeps is a 32-bit float; every store goes through here so that no step
 // silently stays in extended precision.
-inline float Store(Ext v) { return static_cast<float>(v); }
+inline float Store(Ext v) {
+  return static_cast<float>(v);
+}
 
 // The integer nearest to v (as rintl rounds it) for |v| < 2^61, without a library call and without
 // touching the x87 control word (a cast to an integer needs two changes of it, each of which stalls
@@ -76,7 +78,9 @@ inline int32_t Trunc(Ext v) {
 }
 
 // The low 16 bits of a 32-bit value: the wrap of the machine's X and Y position.
-inline uint16_t Low16(int64_t v) { return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu); }
+inline uint16_t Low16(int64_t v) {
+  return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu);
+}
 
 // pi and 2*pi as the system's extended constants.
 inline constexpr Ext kPi = 3.1415926535897932385L;

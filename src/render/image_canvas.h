@@ -56,7 +56,7 @@ class ImageCanvas : public Canvas {
   int width_ = 1;
   TPenMode mode_ = pmCopy;
   int penX_ = 0, penY_ = 0;
-  bool penDirty_ = true;     // the painter's pen lags behind colour, width or mode
+  bool penDirty_ = true;  // the painter's pen lags behind colour, width or mode
 
   // Lines of a wide pen not yet painted: a polyline from the pen position at its start, painted
   // as one stroke (round joins: the same pixels as line by line, filled once instead of once per

@@ -113,7 +113,9 @@ int32_t PixelAndRange(int64_t origin, float scale, uint16_t pos, int32_t& lo, in
   // which also catches an infinite quotient.
   const Ext up = (static_cast<Ext>(p) + 0.5L) / sc + static_cast<Ext>(origin);
   const Ext down = (static_cast<Ext>(p) - 0.5L) / sc + static_cast<Ext>(origin);
-  int64_t h = up >= static_cast<Ext>(kTop) ? kTop : up <= static_cast<Ext>(pos) ? pos : static_cast<int64_t>(up);
+  int64_t h = up >= static_cast<Ext>(kTop)  ? kTop
+              : up <= static_cast<Ext>(pos) ? pos
+                                            : static_cast<int64_t>(up);
   int64_t l = down <= 0 ? 0 : down >= static_cast<Ext>(pos) ? pos : static_cast<int64_t>(down);
   while (h > pos && pixel(h) != p)
     --h;

@@ -23,8 +23,8 @@ Pixel StepToPixel(const SimState& s, int64_t x, int64_t y);
 void RefreshPixelMemo(SimState& s);
 inline void MachinePixel(SimState& s, int32_t& px, int32_t& qy) {
   const StepPixelMemo& m = s.PixelMemo;
-  if (!(m.scale == s.ViewScale && m.originX == s.ViewOriginX && m.originY == s.ViewOriginY && s.PosX >= m.xLo &&
-        s.PosX <= m.xHi && s.PosY >= m.yLo && s.PosY <= m.yHi)) {
+  if (!(m.scale == s.ViewScale && m.originX == s.ViewOriginX && m.originY == s.ViewOriginY &&
+        s.PosX >= m.xLo && s.PosX <= m.xHi && s.PosY >= m.yLo && s.PosY <= m.yHi)) {
     RefreshPixelMemo(s);
   }
   px = m.px;

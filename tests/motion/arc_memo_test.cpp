@@ -93,13 +93,13 @@ class ArcMemoTest : public ::testing::Test {
 
 TEST_F(ArcMemoTest, KeptArcsStepAsComputedOnes) {
   const ArcCase cases[] = {
-      {5000, 5000, 1000, 6000, 5000, 5000, 6000, false},   // quarter circle
-      {5000, 5000, 1000, 6000, 5000, 6000, 5000, true},    // full circle
-      {5000, 5010, 10, 5000, 5000, 5000, 5000, false},     // the 0.1 mm circle of the benchmark
-      {5000, 5000, 100, 5100, 5000, 5100, 5010, false},    // a sweep that takes no step
-      {5000, 5000, 0, 5000, 5000, 5000, 5000, true},       // no radius
+      {5000, 5000, 1000, 6000, 5000, 5000, 6000, false},        // quarter circle
+      {5000, 5000, 1000, 6000, 5000, 6000, 5000, true},         // full circle
+      {5000, 5010, 10, 5000, 5000, 5000, 5000, false},          // the 0.1 mm circle of the benchmark
+      {5000, 5000, 100, 5100, 5000, 5100, 5010, false},         // a sweep that takes no step
+      {5000, 5000, 0, 5000, 5000, 5000, 5000, true},            // no radius
       {30000, 30000, 20000, 50000, 30000, 10000, 30000, true},  // a half circle over most of the range
-      {5000, 5000, 3, 5003, 5000, 5003, 5000, false},      // points jumping by more than a step
+      {5000, 5000, 3, 5003, 5000, 5003, 5000, false},           // points jumping by more than a step
   };
   for (const ArcCase& c : cases) {
     SCOPED_TRACE(c.radius);
@@ -113,10 +113,14 @@ TEST_F(ArcMemoTest, RandomArcsStepAsComputedOnes) {
   for (int i = 0; i < 150; ++i) {
     const int32_t r = radius(random);
     const double a = angle(random) * 3.14159265358979 / 180, b = angle(random) * 3.14159265358979 / 180;
-    ArcCase c{20000, 20000, r, 20000 + static_cast<int32_t>(std::lround(r * std::cos(a))),
+    ArcCase c{20000,
+              20000,
+              r,
+              20000 + static_cast<int32_t>(std::lround(r * std::cos(a))),
               20000 + static_cast<int32_t>(std::lround(r * std::sin(a))),
               static_cast<float>(20000 + std::lround(r * std::cos(b))),
-              static_cast<float>(20000 + std::lround(r * std::sin(b))), i % 2 == 0};
+              static_cast<float>(20000 + std::lround(r * std::sin(b))),
+              i % 2 == 0};
     SCOPED_TRACE(i);
     ExpectAsFresh(c, offset(random), offset(random), i % 5);
   }

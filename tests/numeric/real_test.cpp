@@ -1,6 +1,8 @@
 // Round, Round64 and Trunc against the library's rintl and truncl: the conversions take a shortcut
 // below 2^61 and must give the library's result for every value, at the halves, at the edges of
 // the shortcut and of the 32-bit range, and for NaN and infinities.
+#include "numeric/real.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <limits>
 #include <random>
 #include <vector>
-
-#include "numeric/real.h"
 
 namespace cnc {
 namespace {

@@ -47,8 +47,8 @@ TEST(PositionText, EveryMachinePositionAsTheLibraryWritesIt) {
 
 // Floats whose hundredths end exactly in a half, negative values near zero, and random floats.
 TEST(PositionText, TiesAndRandomFloatsAsTheLibraryWritesThem) {
-  std::vector<float> values = {0.125f, 0.375f, 2.625f, -0.125f, -0.004f, -0.005f, -0.0f, 1048575.9f, 1048576.0f,
-                               3e9f};
+  std::vector<float> values = {0.125f,  0.375f, 2.625f,     -0.125f,    -0.004f,
+                               -0.005f, -0.0f,  1048575.9f, 1048576.0f, 3e9f};
   for (int k = 0; k < 1 << 16; ++k)
     values.push_back(static_cast<float>(std::ldexp(2 * k + 1, -3)));  // n + 1/8, 3/8, 5/8, 7/8
   std::mt19937 random(3);
