@@ -31,6 +31,13 @@ void ChoosePen(SimState& s) {
   }
 }
 
+// A line to the pixel of ApplyStep's last line, with the canvas standing idle since, changes
+// nothing (a canvas that keeps every line never stands idle).
+bool LineChangesNothing(const SimState& s, int32_t px, int32_t qy) {
+  const StepPixelMemo& m = s.PixelMemo;
+  return m.drawnMark != 0 && px == m.drawnPx && qy == m.drawnQy && s.PaintBox1.IdleMark() == m.drawnMark;
+}
+
 }  // namespace
 
 void ApplyStep(SimState& s, StepMask mask) {
@@ -51,11 +58,9 @@ void ApplyStep(SimState& s, StepMask mask) {
     s.FirstCutZ = s.PosZ;
   }
 
-  // qy is not negative here and the height is a pixel count, so the row cannot overflow. A line
-  // to the pixel of this routine's last line, with the canvas still idle since, changes nothing
-  // and is left out (a canvas that keeps every line never stands idle).
-  StepPixelMemo& m = s.PixelMemo;
-  if (!(m.drawnMark != 0 && px == m.drawnPx && qy == m.drawnQy && s.PaintBox1.IdleMark() == m.drawnMark)) {
+  // qy is not negative here and the height is a pixel count, so the row cannot overflow.
+  if (!LineChangesNothing(s, px, qy)) {
+    StepPixelMemo& m = s.PixelMemo;
     s.PaintBox1.LineTo(px, static_cast<int32_t>(static_cast<int64_t>(s.PaintBox1.Height()) - qy));
     m.drawnPx = px;
     m.drawnQy = qy;
@@ -80,8 +85,7 @@ QuietRun QuietSteps(SimState& s, StepMask xBit, StepMask yBit) {
   run.visible = px >= 0 && qy >= 0;
   if (run.visible) {
     if (!s.FirstCutSaved && s.PaintBox1.PenColor() == clRed) return run;
-    if (!(m.drawnMark != 0 && px == m.drawnPx && qy == m.drawnQy && s.PaintBox1.IdleMark() == m.drawnMark))
-      return run;
+    if (!LineChangesNothing(s, px, qy)) return run;
     if (s.MainPass) {
       if (!PositionSurelyShown(s)) return run;
       const ShownUnitMemo& u = s.ShownMemo;
