@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "interpreter/run_log.h"
+#include "state/run_log.h"
 
 namespace cnc {
 namespace {

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "interpreter/controls.h"
 #include "interpreter/preview_pass.h"
-#include "interpreter/sim_state.h"
 #include "program/line_source.h"
 #include "render/image_canvas.h"
+#include "state/controls.h"
+#include "state/sim_state.h"
 #include "view/fit_view.h"
 #include "view/view_transform.h"
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "interpreter/controls.h"
-#include "interpreter/sim_state.h"
 #include "motion/arc_move.h"
 #include "motion/linear_move.h"
 #include "numeric/real.h"
 #include "render/image_canvas.h"
+#include "state/controls.h"
+#include "state/sim_state.h"
 #include "view/view_transform.h"
 
 namespace cnc {

@@ -21,6 +21,7 @@
 #include "app/run_report.h"
 #include "interpreter/run.h"
 #include "program/line_source.h"
+#include "program/word_readers.h"
 #include "view/view_transform.h"
 
 namespace cnc {

@@ -16,9 +16,9 @@
 #include "app/run_report.h"
 #include "app/status_line.h"
 #include "app/up_down.h"
-#include "interpreter/controls.h"
-#include "interpreter/sim_state.h"
 #include "render/image_canvas.h"
+#include "state/controls.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

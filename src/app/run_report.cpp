@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "interpreter/run_fault.h"
+#include "state/run_fault.h"
 
 namespace cnc {
 

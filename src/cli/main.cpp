@@ -19,12 +19,12 @@
 #include "cli/cli_options.h"
 #include "cli/step_file.h"
 #include "cli/write_all.h"
-#include "interpreter/controls.h"
 #include "interpreter/run.h"
-#include "interpreter/run_fault.h"
-#include "interpreter/sim_state.h"
 #include "program/line_source.h"
 #include "render/image_canvas.h"
+#include "state/controls.h"
+#include "state/run_fault.h"
+#include "state/sim_state.h"
 
 namespace cnc::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc::cli {
 

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "compensation/comp_geometry.h"
-#include "interpreter/run_log.h"
 #include "motion/arc_move.h"
 #include "numeric/real.h"
 #include "numeric/trig.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
+#include "state/run_log.h"
 
 namespace cnc {
 

@@ -1,7 +1,7 @@
 // G02/G03 with the radius changed by compensation and the end point placed against the next element.
 #pragma once
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

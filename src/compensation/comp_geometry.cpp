@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "interpreter/run_fault.h"
-#include "interpreter/run_log.h"
 #include "numeric/real.h"
 #include "numeric/trig.h"
 #include "program/word_readers.h"
+#include "state/run_fault.h"
+#include "state/run_log.h"
 
 namespace cnc {
 

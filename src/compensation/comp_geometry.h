@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "interpreter/fault.h"
-#include "interpreter/sim_state.h"
+#include "state/fault.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

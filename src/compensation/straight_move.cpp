@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "compensation/comp_geometry.h"
-#include "interpreter/run_log.h"
 #include "motion/arc_move.h"
 #include "motion/linear_move.h"
 #include "numeric/real.h"
 #include "numeric/trig.h"
+#include "state/run_log.h"
 
 namespace cnc {
 

@@ -1,7 +1,7 @@
 // G00/G01: choosing the corner kind from the look-ahead, and the four kinds.
 #pragma once
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

@@ -1,7 +1,7 @@
 // G85: the circular pocket.
 #pragma once
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

@@ -8,12 +8,12 @@
 #include <limits>
 #include <string>
 
-#include "interpreter/run_fault.h"
-#include "interpreter/run_log.h"
 #include "motion/linear_move.h"
 #include "numeric/real.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
+#include "state/run_fault.h"
+#include "state/run_log.h"
 #include "view/view_transform.h"
 
 namespace cnc {

@@ -1,7 +1,7 @@
 // G86: the rectangular pocket, and its outline for the preview.
 #pragma once
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

@@ -9,10 +9,10 @@
 
 #include "compensation/comp_arc_move.h"
 #include "cycles/rect_pocket.h"
-#include "interpreter/pass_reset.h"
 #include "motion/linear_move.h"
 #include "numeric/real.h"
 #include "program/block_decoder.h"
+#include "state/pass_reset.h"
 #include "view/view_transform.h"
 
 namespace cnc {

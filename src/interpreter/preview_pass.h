@@ -1,7 +1,7 @@
 // The thin contour drawn before the main pass, and over the result with the approach line after it.
 #pragma once
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

@@ -9,14 +9,14 @@
 #include "compensation/straight_move.h"
 #include "cycles/circle_pocket.h"
 #include "cycles/rect_pocket.h"
-#include "interpreter/pass_reset.h"
 #include "interpreter/preview_pass.h"
-#include "interpreter/run_fault.h"
-#include "interpreter/run_log.h"
 #include "numeric/real.h"
 #include "program/block_decoder.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
+#include "state/pass_reset.h"
+#include "state/run_fault.h"
+#include "state/run_log.h"
 #include "view/fit_view.h"
 #include "view/view_transform.h"
 
@@ -230,34 +230,6 @@ void ToolChange(SimState& s) {
   s.CutPenWidth = Diameter(s.ToolRadius);
   s.BlockText = std::move(kept);
   s.CurBlock.MarkDone();
-}
-
-IntConversion ConvertInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ')
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // The magnitude may reach 2^31 only for a negative number.
-  const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
-                                 : std::numeric_limits<int32_t>::max();
-  int64_t magnitude = 0;
-  size_t digits = 0;
-  for (; i < text.size(); ++i, ++digits) {
-    char c = text[i];
-    if (c < '0' || c > '9') break;
-    int64_t next = magnitude * 10 + (c - '0');
-    if (next > limit) break;
-    magnitude = next;
-  }
-  int32_t value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  if (i < text.size()) return {value, static_cast<int32_t>(i + 1)};
-  // A text that ends before its first digit (empty, blanks, a lone sign) fits nowhere.
-  if (digits == 0) return {value, static_cast<int32_t>(text.size() + 1)};
-  return {value, 0};
 }
 
 }  // namespace cnc

@@ -7,12 +7,12 @@
 #include <limits>
 #include <span>
 
-#include "interpreter/run_fault.h"
-#include "interpreter/run_log.h"
 #include "motion/linear_move.h"
 #include "motion/step_plotting.h"
 #include "numeric/real.h"
 #include "numeric/trig.h"
+#include "state/run_fault.h"
+#include "state/run_log.h"
 
 namespace cnc {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "interpreter/run_log.h"
 #include "motion/step_plotting.h"
 #include "numeric/real.h"
+#include "state/run_log.h"
 #include "view/view_transform.h"
 
 namespace cnc {

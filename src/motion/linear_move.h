@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

@@ -1,7 +1,7 @@
 // Moving the three-slot look-ahead on and decoding the next program line into NextBlock.
 #pragma once
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

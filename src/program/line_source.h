@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 
@@ -19,5 +19,15 @@ int32_t IntWord(const SimState& s, char letter);
 // Text to number, the longest well-formed prefix: optional sign, digits, optional point and digits.
 float ParseReal(std::string_view text);
 int32_t ParseInt(std::string_view text);
+
+// The tool radius text as a decimal integer: the value and the 1-based position of the first
+// character that does not fit (0 when the whole text is a valid integer). Unlike ParseInt, which
+// reads a word's prefix and saturates, it skips leading blanks and stops at the first digit that
+// would leave the int32 range, reporting that position.
+struct IntConversion {
+  int32_t value;
+  int32_t errorPos;
+};
+IntConversion ConvertInt(std::string_view text);
 
 }  // namespace cnc

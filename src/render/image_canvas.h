@@ -8,7 +8,7 @@
 #include <QPointF>
 #include <QString>
 
-#include "view/canvas.h"
+#include "state/canvas.h"
 
 namespace cnc {
 

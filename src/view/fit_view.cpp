@@ -7,13 +7,12 @@
 #include <cmath>
 #include <limits>
 
-#include "interpreter/pass_reset.h"
-#include "interpreter/run.h"
-#include "interpreter/run_log.h"
 #include "numeric/real.h"
 #include "program/block_decoder.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
+#include "state/pass_reset.h"
+#include "state/run_log.h"
 
 namespace cnc {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 #include "support/run_harness.h"
 #include "support/test_paths.h"
 

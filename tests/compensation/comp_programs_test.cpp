@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "comp_scene.h"
-#include "interpreter/run_fault.h"
+#include "state/run_fault.h"
 #include "support/run_harness.h"
 
 namespace cnc::test {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/controls.h"
-#include "interpreter/run_log.h"
-#include "interpreter/sim_state.h"
+#include "state/controls.h"
+#include "state/run_log.h"
+#include "state/sim_state.h"
 #include "support/recording_canvas.h"
 #include "support/run_harness.h"
 #include "support/test_paths.h"

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "comp_scene.h"
-#include "interpreter/run_fault.h"
+#include "state/run_fault.h"
 
 namespace cnc::test {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "interpreter/run.h"
-#include "interpreter/run_fault.h"
 #include "program/line_source.h"
+#include "state/run_fault.h"
 #include "support/test_paths.h"
 
 namespace cnc {

@@ -1,4 +1,4 @@
-// The run: the tool radius text, the modal commands, the tool and pens of the main pass, and how
+// The run: the modal commands, the tool and pens of the main pass, and how
 // a run ends after STOP, a fault or a spent step budget.
 #include "interpreter/run.h"
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/run_fault.h"
+#include "state/run_fault.h"
 #include "support/recording_canvas.h"
 #include "support/run_harness.h"
 
@@ -18,38 +18,6 @@ namespace {
 
 using test::CanvasOp;
 using test::RunHarness;
-
-// ---- The tool radius text -------------------------------------------------------------------------
-
-struct ConvertCase {
-  const char* text;
-  int32_t value;
-  int32_t errorPos;
-};
-
-TEST(ConvertInt, ValueAndPositionOfTheFirstUnfitCharacter) {
-  const ConvertCase cases[] = {
-      {"100", 100, 0},
-      {"  42", 42, 0},  // leading blanks are skipped
-      {"+7", 7, 0},
-      {"-35", -35, 0},
-      {"", 0, 1},
-      {"   ", 0, 4},
-      {"-", 0, 2},
-      {"12a", 12, 3},
-      {"12 ", 12, 3},  // a trailing blank does not fit
-      {"1.5", 1, 2},
-      {"abc", 0, 1},
-      {"2147483647", 2147483647, 0},
-      {"-2147483648", -2147483647 - 1, 0},
-      {"2147483648", 214748364, 10},  // the digit that would overflow does not fit
-  };
-  for (const ConvertCase& c : cases) {
-    IntConversion r = ConvertInt(c.text);
-    EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
-    EXPECT_EQ(r.errorPos, c.errorPos) << '"' << c.text << '"';
-  }
-}
 
 // ---- Modal commands ---------------------------------------------------------------------------------
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "interpreter/run_log.h"
 #include "motion/motion_fixture.h"
+#include "state/run_log.h"
 #include "support/test_paths.h"
 
 namespace cnc::test {

@@ -121,5 +121,37 @@ TEST_F(WordReaders, IntWordReadsTheIntegerPart) {
   EXPECT_EQ(IntWord(s_, 'S'), 0);
 }
 
+// ---- The tool radius text -------------------------------------------------------------------------
+
+struct ConvertCase {
+  const char* text;
+  int32_t value;
+  int32_t errorPos;
+};
+
+TEST(ConvertInt, ValueAndPositionOfTheFirstUnfitCharacter) {
+  const ConvertCase cases[] = {
+      {"100", 100, 0},
+      {"  42", 42, 0},  // leading blanks are skipped
+      {"+7", 7, 0},
+      {"-35", -35, 0},
+      {"", 0, 1},
+      {"   ", 0, 4},
+      {"-", 0, 2},
+      {"12a", 12, 3},
+      {"12 ", 12, 3},  // a trailing blank does not fit
+      {"1.5", 1, 2},
+      {"abc", 0, 1},
+      {"2147483647", 2147483647, 0},
+      {"-2147483648", -2147483647 - 1, 0},
+      {"2147483648", 214748364, 10},  // the digit that would overflow does not fit
+  };
+  for (const ConvertCase& c : cases) {
+    IntConversion r = ConvertInt(c.text);
+    EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(r.errorPos, c.errorPos) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace
 }  // namespace cnc

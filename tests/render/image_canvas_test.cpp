@@ -8,12 +8,12 @@
 #include <QString>
 #include <iostream>
 
-#include "interpreter/controls.h"
 #include "interpreter/run.h"
-#include "interpreter/sim_state.h"
 #include "motion/arc_move.h"
 #include "motion/linear_move.h"
 #include "program/line_source.h"
+#include "state/controls.h"
+#include "state/sim_state.h"
 #include "support/test_paths.h"
 #include "view/view_transform.h"
 

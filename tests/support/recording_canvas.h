@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "view/canvas.h"
+#include "state/canvas.h"
 
 namespace cnc::test {
 
@@ -39,7 +39,9 @@ class RecordingCanvas : public NullCanvas {
     NullCanvas::LineTo(x, y);
     ops.push_back({CanvasOp::kLineTo, x, y});
   }
-  void FillRect(int x1, int y1, int x2, int y2) override { ops.push_back({CanvasOp::kFillRect, x1, y1, x2, y2}); }
+  void FillRect(int x1, int y1, int x2, int y2) override {
+    ops.push_back({CanvasOp::kFillRect, x1, y1, x2, y2});
+  }
 
   // Only the operations of one kind, in order.
   std::vector<CanvasOp> Only(CanvasOp::Kind kind) const {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/controls.h"
-#include "interpreter/sim_state.h"
+#include "state/controls.h"
+#include "state/sim_state.h"
 #include "support/recording_canvas.h"
 
 namespace cnc::test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/controls.h"
 #include "numeric/real.h"
+#include "state/controls.h"
 #include "view/view_transform.h"
 
 namespace cnc {

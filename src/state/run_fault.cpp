@@ -1,5 +1,5 @@
 // Raising and describing the fault that ends a run.
-#include "interpreter/run_fault.h"
+#include "state/run_fault.h"
 
 namespace cnc {
 

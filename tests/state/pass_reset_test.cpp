@@ -1,6 +1,6 @@
 // The reset that opens every pass: what it puts back to the start, the pen it moves without
 // drawing, and the settings of the window and the run that it must leave as they were.
-#include "interpreter/pass_reset.h"
+#include "state/pass_reset.h"
 
 #include <gtest/gtest.h>
 

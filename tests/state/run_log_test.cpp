@@ -1,6 +1,6 @@
 // The run log: field forms, the text of every record kind, the main-pass rule, the log's name
 // (never the program itself), a second run replacing the first, and logs that cannot be written.
-#include "interpreter/run_log.h"
+#include "state/run_log.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "interpreter/run_log.h"
+#include "state/run_log.h"
 
 namespace cnc {
 namespace {

@@ -1,7 +1,7 @@
 // The run log: its file name, the file opened once per run for appending, the field forms, and one
 // writer per record kind. A record is formatted into SimState::LogBuffer and handed to the file in
 // one write, so each record is complete in the file when its writer returns.
-#include "interpreter/run_log.h"
+#include "state/run_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

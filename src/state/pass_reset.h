@@ -1,7 +1,7 @@
 // The reset that opens every walk over the program.
 #pragma once
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

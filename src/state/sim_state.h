@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/controls.h"
-#include "interpreter/fault.h"
-#include "motion/arc_memo.h"
-#include "program/block_slot.h"
-#include "program/program_text.h"
-#include "view/canvas.h"
+#include "state/arc_memo.h"
+#include "state/block_slot.h"
+#include "state/canvas.h"
+#include "state/controls.h"
+#include "state/fault.h"
+#include "state/program_text.h"
 
 namespace cnc {
 

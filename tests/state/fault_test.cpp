@@ -1,7 +1,7 @@
 // The fault report names the program line of the block being executed.
 #include <gtest/gtest.h>
 
-#include "interpreter/run_fault.h"
+#include "state/run_fault.h"
 
 namespace cnc {
 namespace {
@@ -19,7 +19,8 @@ TEST(RunFault, FirstFaultKeepsCurBlocksLineAndStopsTheRun) {
   EXPECT_TRUE(s.StopRequested);
   EXPECT_EQ(s.RunFault.kind, Fault::ArcNoCenter);
   EXPECT_EQ(s.RunFault.fileLine, 5u);
-  EXPECT_EQ(FaultMessage(s), "line 5 (G02X20R1): the radius is too small for the chord: the arc has no centre");
+  EXPECT_EQ(FaultMessage(s),
+            "line 5 (G02X20R1): the radius is too small for the chord: the arc has no centre");
 }
 
 TEST(RunFault, PastTheEndNamesTheProgramEnd) {

@@ -1,6 +1,6 @@
 // Storage of the normalised program lines: one buffer of CR-ended lines with SUB bytes for the
 // skipped file lines, a checkpoint every kCheckpointLines lines, and the line looked up last.
-#include "program/program_text.h"
+#include "state/program_text.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 

@@ -1,6 +1,6 @@
 // The line store gives back every line and its file line number, across checkpoints, with
 // skipped file lines in between, and holds no more than the text it was given.
-#include "program/program_text.h"
+#include "state/program_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a radius) must step exactly as the arc computed afresh: the same masks in the same order, the
 // same end position, at another centre with the same angles, with another radius, and when the
 // step budget runs out in the middle.
-#include "motion/arc_memo.h"
+#include "state/arc_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "interpreter/controls.h"
-#include "interpreter/sim_state.h"
 #include "motion/arc_move.h"
+#include "state/controls.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 namespace {

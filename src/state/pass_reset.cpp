@@ -1,7 +1,7 @@
 // The reset that opens every walk over the program (the fit, each preview pass, the main pass):
 // empty look-ahead, rewound line source, the machine 10 units above the work at (0, 0), and the
 // program's own modal settings cleared. What the window or the run's preparation set stays.
-#include "interpreter/pass_reset.h"
+#include "state/pass_reset.h"
 
 namespace cnc {
 

@@ -1,6 +1,6 @@
 // The memo of arc angles' cosines and sines: one buffer of values for all kept arcs, one of the
 // plans made from them, and an index from each arc's three defining floats to its parts of both.
-#include "motion/arc_memo.h"
+#include "state/arc_memo.h"
 
 #include <bit>
 

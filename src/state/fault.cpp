@@ -1,5 +1,5 @@
 // Texts of the faults that end a run.
-#include "interpreter/fault.h"
+#include "state/fault.h"
 
 namespace cnc {
 
