@@ -1,7 +1,7 @@
 // The pre-scan that collects the program's extents and fits it, centred, into the drawing area.
 #pragma once
 
-#include "interpreter/sim_state.h"
+#include "state/sim_state.h"
 
 namespace cnc {
 
