@@ -38,6 +38,7 @@ constexpr qint64 kFrameMillis = 16;  // about 60 repaints a second at most
 const char* const kRunningText =
     "Running ... STOP ends the run; STEP/RUN switches between pausing after every move and running on.";
 constexpr uint64_t kNothingPainted = std::numeric_limits<uint64_t>::max();
+constexpr int kPaneWidth = 300;  // the program beside the drawing; the drawing keeps its size
 
 QFont Font(const QStringList& families, int pixels, QFont::StyleHint hint) {
   QFont f;
@@ -112,7 +113,8 @@ void TForm1::BuildForm() {
   PaintBox1->setObjectName("PaintBox1");
   frameLayout->addWidget(PaintBox1);
   drawingLayout->addWidget(Temperaturferlauf);
-  layout->addWidget(drawingSide, 1);
+  BuildProgramPane(drawingSide);
+  layout->addWidget(Splitter, 1);
 
   BuildPanel();
   layout->addWidget(Panel1);
@@ -124,7 +126,7 @@ void TForm1::BuildForm() {
 
   SetTabOrder();
   int statusHeight = StatusLine->sizeHint().height();
-  resize(kClientWidth, kDrawingHeight + kPanelHeight + statusHeight);
+  resize(kClientWidth + kPaneWidth + Splitter->handleWidth(), kDrawingHeight + kPanelHeight + statusHeight);
   setMinimumSize(StaticText1->geometry().right() + 8, kPanelHeight + statusHeight + 120);
 
   // The design's place, moved as little as needed to keep the window on a smaller screen.
@@ -259,6 +261,7 @@ bool TForm1::OpenProgram(const QString& path) {
   QString full = QFileInfo(path).absoluteFilePath();
   LoadProgram(s_, QFile::encodeName(full).toStdString());
   ShowReport(LoadReport(s_));
+  ShowLoadProblems();
   return true;
 }
 
@@ -296,13 +299,22 @@ void TForm1::LineButtonClick() {
   sinceRepaint_.invalidate();
   FileButton->setFocus();  // Space or Enter now means NextPos
   StatusLine->SetText(kRunningText);
+  moves_.Clear();
+  moveGrid_.Clear();
+  overlay_.Select(0);
+  ProgramPane->ClearMarks();
+  runningLine_ = 0;
+  shownLine_ = -1;
+  followTimer_->start();
 
   cnc::LineButtonClick(s_);
 
+  followTimer_->stop();
   running_ = false;
   waiting_ = false;
   RepaintDrawing(Repaint::kAlways);
   ShowReport(RunReport(s_, ClassifyRunEnd(s_, stopClicked_)));
+  AfterRun();
   emit RunEnded();
   if (closing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
@@ -329,8 +341,8 @@ bool TForm1::WaitForInput() {
   // returns at once; the pause asks again and the next wait sleeps until the user acts.
   RepaintDrawing(Repaint::kBeforeWait);
   waiting_ = true;
-  StatusLine->SetText(
-      "Waiting after the move: NextPos for the next move, RUN to run on, STOP to end the run.");
+  ShowRunningLine();
+  StatusLine->SetText(PauseText());
   emit WaitingForInput();
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return !closing_;

@@ -9,10 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
 #include <QWidget>
 #include <string>
 
+#include "app/cut_overlay.h"
 #include "app/paint_box.h"
+#include "app/program_pane.h"
 #include "app/run_report.h"
 #include "app/status_line.h"
 #include "app/up_down.h"
@@ -47,6 +51,8 @@ class TForm1 : public QWidget, public Controls {
   QLabel* StaticText1;
   QLabel* StaticText5;
   TStatusLine* StatusLine;  // what the core reports, in plain words
+  QSplitter* Splitter;         // the drawing on the left, the program on the right
+  TProgramPane* ProgramPane;  // the program's lines, the running block, marks, find
 
   // ---- Handlers ----
   void FormCreate();
@@ -77,6 +83,17 @@ class TForm1 : public QWidget, public Controls {
   void SetFileButtonCaption(const std::string& text) override;
   void SetLineButtonEnabled(bool enabled) override;
   void SetWindowTitle(const std::string& text) override;
+  void BlockStarted(int32_t fileLine) override;
+
+  // ---- The program beside the drawing ----
+  void ProgramPaneLineChosen(uint32_t fileLine);  // a row clicked: its block's moves over the picture
+  void PaintBox1Click(int x, int y);               // a click on the drawing: the block of that cut
+  // Marks a program line in the pane: red for a fault, yellow for a warning.
+  void MarkLine(uint32_t fileLine, LineMark severity, const QString& reason = {});
+  // Whether the pane follows the running block (on by default; off only to measure its cost).
+  void SetFollowRun(bool follow) { followRun_ = follow; }
+  const MoveRecord& Moves() const { return moves_; }
+  const TCutOverlay& Overlay() const { return overlay_; }
 
  signals:
   // The STEP pause is about to wait for the user's next input (a NextPos, STOP or RUN click).
@@ -100,6 +117,12 @@ class TForm1 : public QWidget, public Controls {
   enum class Repaint { kThrottled, kBeforeWait, kAlways };
   void RepaintDrawing(Repaint when);
   void ShowReport(const Report& report);
+  void BuildProgramPane(QWidget* drawingSide);
+  void ShowRunningLine();   // the pane selects the running block's line
+  QString PauseText() const;
+  void ShowLoadProblems();  // after a load: the note in the pane, DRAW only with a program
+  void AfterRun();          // marks, selection and readout once a run has ended
+  std::string Readout(uint16_t x, uint16_t y, int16_t z) const;
 
   ImageCanvas canvas_;
   SimState s_;
@@ -110,6 +133,15 @@ class TForm1 : public QWidget, public Controls {
   bool waiting_ = false;       // the status line shows the STEP pause's text
   QElapsedTimer sinceRepaint_;
   uint64_t repaintedSteps_ = 0;
+
+  // The program beside the drawing.
+  MoveRecord moves_;             // the main pass's moves of the last run, per block
+  MoveGrid moveGrid_;            // finds the move under a click; built at the first click after a run
+  TCutOverlay overlay_{s_, moves_};
+  QTimer* followTimer_ = nullptr;  // a few updates of the running line a second during RUN
+  int32_t runningLine_ = 0;        // file line of the block the main pass is executing
+  int32_t shownLine_ = -1;         // the line the pane selected for the run last
+  bool followRun_ = true;
 };
 
 }  // namespace cnc

@@ -21,6 +21,14 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
   QRegion outside = QRegion(event->rect()) - QRegion(image.rect());
   for (const QRect& r : outside)
     p.fillRect(r, Qt::white);
+  if (overlay_) overlay_(p);
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+  QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier) return;
+  QPoint at = event->position().toPoint();
+  emit Clicked(at.x(), at.y());
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QWidget>
+#include <QPainter>
+#include <functional>
 
 #include "render/image_canvas.h"
 
@@ -14,19 +16,26 @@ class TPaintBox : public QWidget {
  public:
   TPaintBox(ImageCanvas& canvas, QWidget* parent = nullptr);
 
+  // Drawn over the image at every repaint (the selected block's moves); the image stays as it is.
+  void SetOverlay(std::function<void(QPainter&)> paint) { overlay_ = std::move(paint); }
+
  signals:
   // The pointer moved over the drawing area; x, y in pixels from the top left.
   void MouseMove(int x, int y);
   // The drawing area changed its size (the window was resized).
   void Resized();
+  // A plain left click (no modifier key) on the drawing; x, y in pixels from the top left.
+  void Clicked(int x, int y);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   ImageCanvas& canvas_;
+  std::function<void(QPainter&)> overlay_;
 };
 
 }  // namespace cnc

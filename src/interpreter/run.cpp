@@ -80,9 +80,35 @@ void FeedMoveBlock(SimState& s, int gNumber) {
   s.RapidMode = false;
 }
 
+// The file line of the block ReadLineAt(s, offset) reads; 0 for the end text past the last line.
+uint32_t FileLineAt(const SimState& s, int offset) {
+  const int64_t index = static_cast<int64_t>(s.LineIndex) + offset;
+  if (index < 0 || static_cast<uint64_t>(index) >= s.ProgramLines.size()) return 0;
+  return s.ProgramLines.FileLine(static_cast<size_t>(index));
+}
+
+// The window follows the run block by block, and the move record files the moves under it.
+void BlockStarts(SimState& s) {
+  const uint32_t line = FileLineAt(s, -2);
+  if (s.Moves != nullptr) s.Moves->SetBlock(line);
+  s.Form1.BlockStarted(static_cast<int32_t>(line));
+}
+
+// The deferred move belongs to the block before, whose line is one further back.
+void CompleteDeferredMove(SimState& s) {
+  if (s.Moves == nullptr) {
+    StraightCorner(s, 1);
+    return;
+  }
+  const uint32_t current = s.Moves->Block();
+  s.Moves->SetBlock(FileLineAt(s, -3));
+  StraightCorner(s, 1);
+  s.Moves->SetBlock(current);
+}
+
 void GBlock(SimState& s) {
   // A straight move deferred under compensation is completed before any G block's own action.
-  if ((s.CompLeft || s.CompRight) && IsG(s.PrevBlock.Code)) StraightCorner(s, 1);
+  if ((s.CompLeft || s.CompRight) && IsG(s.PrevBlock.Code)) CompleteDeferredMove(s);
   switch (CodeNumber(s.CurBlock.Code)) {
     case 0:
       RapidBlock(s);
@@ -154,6 +180,7 @@ void MainPassLoop(SimState& s) {
     DecodeNextBlock(s);
     LogSeparator(s);
     LogBlockText(s, s.PrevBlockText);
+    BlockStarts(s);
     BlockCode before = s.CurBlock.Code;
     if (Dispatch(s)) break;
     if (!IsDone(before) && !HasRow(before)) s.CurBlock.MarkDone();

@@ -78,6 +78,7 @@ void ArcMove(SimState& s, int32_t targetZ) {
     return;
   }
 
+  const uint16_t x0 = s.PosX, y0 = s.PosY;  // where the arc starts, for the move record
   float a0 = AngleFromCenter(s, s.PosX, s.PosY);
   float a1 = AngleFromCenter(s, Round(static_cast<Ext>(s.TargetX)), Round(static_cast<Ext>(s.TargetY)));
 
@@ -162,6 +163,8 @@ void ArcMove(SimState& s, int32_t targetZ) {
   }
 
   if (s.MainPass) {
+    if (s.Moves != nullptr)
+      s.Moves->AddArc(x0, y0, s.PosZ, s.PosX, s.PosY, s.PosZ, s.CenterX, s.CenterY, s.ArcRadius, s.ArcClockwise);
     LogPenPos(s);
     if (!s.RunFinished) PauseAfterMove(s);
   }

@@ -70,6 +70,8 @@ void QuietStepsInPlace(SimState& s, int64_t n, bool visible) {
 }  // namespace
 
 void LinearMove(SimState& s, int32_t targetZ) {
+  const uint16_t x0 = s.PosX, y0 = s.PosY;  // where the move starts, for the move record
+  const int16_t z0 = s.PosZ;
   if (s.MainPass) {
     // The planned move as the log shows it; dz wraps like the 32-bit difference it is.
     const int64_t dz = static_cast<int64_t>(targetZ) - s.PosZ;
@@ -123,6 +125,7 @@ void LinearMove(SimState& s, int32_t targetZ) {
   ApplyStep(s, 0);
 
   if (s.MainPass) {
+    if (s.Moves != nullptr) s.Moves->AddLine(x0, y0, z0, s.PosX, s.PosY, s.PosZ);
     LogPenPos(s);
     ShowPosition(s, true);
     if (!s.RunFinished) PauseAfterMove(s);

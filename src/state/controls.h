@@ -3,6 +3,7 @@
 // and the tests use BasicControls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,10 @@ class Controls {
   virtual void SetFileButtonCaption(const std::string& text) = 0;
   virtual void SetLineButtonEnabled(bool enabled) = 0;  // DRAW
   virtual void SetWindowTitle(const std::string& text) = 0;
+
+  // The main pass starts executing the block on fileLine (1-based line of the file; 0 for the end
+  // text past the last line). Called once per block, so it must be cheap; by default nothing.
+  virtual void BlockStarted(int32_t fileLine) { (void)fileLine; }
 };
 
 // Controls without a window: plain fields, and callbacks through which a test (or a script) acts

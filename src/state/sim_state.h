@@ -12,6 +12,7 @@
 #include "state/canvas.h"
 #include "state/controls.h"
 #include "state/fault.h"
+#include "state/move_record.h"
 #include "state/program_text.h"
 
 namespace cnc {
@@ -71,6 +72,7 @@ struct SimState {
   Canvas& PaintBox1;  // the drawing area
   Controls& Form1;    // the window's controls and its input handling
   StepSink* StepOutput = nullptr;  // receives every mask OutputSteps gets; none by default
+  MoveRecord* Moves = nullptr;     // records the main pass's moves per block; none by default
 
   // ---- Program text: loading and line source ----------------------------------------------------
   std::string ProgramFileName;  // full path of the loaded program

@@ -52,9 +52,10 @@ TEST_F(WindowRun, DrawInRunModeRunsTheWholeProgramAndReportsItsSize) {
   QString expected = QString("Program end reached: %1 steps, %2 blocks.").arg(s.StepCount).arg(s.BlockCount);
   EXPECT_EQ(form->StatusLine->Text(), expected);
   EXPECT_FALSE(form->StatusLine->Problem());
-  // The position display shows where the machine stands after the run.
-  QString position = QString::asprintf("%6.2f%7.2f%3d", s.PosX / 100.0, s.PosY / 100.0, int{s.PosZ});
-  EXPECT_EQ(form->StaticText1->text(), position);
+  // The position display shows where the main pass left the machine (G00X0Y0Z5), not where the
+  // closing preview left the state's position.
+  EXPECT_EQ(form->StaticText1->text(), QString::asprintf("%6.2f%7.2f%3d", 0.0, 0.0, 5));
+  EXPECT_NE(int{s.PosZ}, 5);
 }
 
 TEST_F(WindowRun, StepModeWaitsForNextPosAfterEveryMove) {

@@ -1,0 +1,184 @@
+// The main window's program pane: the splitter that puts the program beside the drawing, the
+// running block followed through the Controls seam, the block of a clicked row or cut drawn over
+// the picture, the marks of faults, the load problems that stay in view, and the readout after a
+// run.
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/main_window.h"
+#include "numeric/real.h"
+#include "state/run_fault.h"
+#include "view/view_transform.h"
+
+namespace cnc {
+
+namespace {
+
+constexpr int kPaneWidth = 300;
+constexpr int kFollowMillis = 250;  // the running line is shown four times a second during RUN
+constexpr int kClickTolerance = 5;  // pixels between a click and the cut it selects
+
+// Whether the decoder knows a block that starts with this stored line: the codes the run has an
+// action for (a line with any other code is passed over). "G4?" stands for G40, G41 or G42.
+bool IsKnownBlock(std::string_view line) {
+  if (line.empty()) return false;
+  const char letter = line[0];
+  if (letter == 'F') return true;
+  if (line.substr(0, 3) == "G4?") return true;
+  size_t at = 1;
+  bool negative = false;
+  if (at < line.size() && (line[at] == '-' || line[at] == '+')) negative = line[at++] == '-';
+  if (at >= line.size() || line[at] < '0' || line[at] > '9') return false;
+  uint32_t n = 0;
+  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
+    n = (n * 10 + static_cast<uint32_t>(line[at] - '0')) & 0xFFFFu;
+  if (negative) n = (0x10000u - n) & 0xFFFFu;
+  n &= 0xFFu;  // the code keeps the number modulo 256
+  if (letter == 'G')
+    return n <= 3 || (n >= 40 && n <= 42) || n == 70 || n == 71 || n == 85 || n == 86 || n == 90 || n == 91;
+  if (letter == 'M') return n == 2 || n == 30 || n == 6;
+  return false;
+}
+
+// The stored (normalised) line with this file line number, found by halving: file line numbers
+// grow with the index.
+std::string StoredLineText(const ProgramText& lines, uint32_t fileLine) {
+  size_t lo = 0, hi = lines.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (lines.FileLine(mid) < fileLine) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo < lines.size() && lines.FileLine(lo) == fileLine) return std::string(lines.Line(lo));
+  return {};
+}
+
+}  // namespace
+
+void TForm1::BuildProgramPane(QWidget* drawingSide) {
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->setObjectName("Splitter");
+  Splitter->setChildrenCollapsible(false);
+  Splitter->addWidget(drawingSide);
+  ProgramPane = new TProgramPane(Splitter);
+  ProgramPane->setMinimumWidth(120);
+  Splitter->addWidget(ProgramPane);
+  Splitter->setStretchFactor(0, 1);  // a wider window widens the drawing
+  Splitter->setStretchFactor(1, 0);
+  Splitter->setSizes({900, kPaneWidth});
+
+  followTimer_ = new QTimer(this);
+  followTimer_->setInterval(kFollowMillis);
+  connect(followTimer_, &QTimer::timeout, this, [this] {
+    if (followRun_) ShowRunningLine();
+  });
+  connect(ProgramPane, &TProgramPane::LineChosen, this, &TForm1::ProgramPaneLineChosen);
+  connect(PaintBox1, &TPaintBox::Clicked, this, &TForm1::PaintBox1Click);
+  PaintBox1->SetOverlay([this](QPainter& p) {
+    if (!running_ || waiting_) overlay_.Paint(p);
+  });
+  s_.Moves = &moves_;
+}
+
+void TForm1::BlockStarted(int32_t fileLine) {
+  runningLine_ = fileLine;  // one store per block: the pane reads it at its own pace
+}
+
+void TForm1::ShowRunningLine() {
+  // In a pause the move just made names the block (a move deferred under compensation belongs to
+  // the block before the one the run has started).
+  const int32_t line = waiting_ ? static_cast<int32_t>(moves_.Block()) : runningLine_;
+  if (line == shownLine_ || line <= 0) return;
+  shownLine_ = line;
+  ProgramPane->ShowLine(static_cast<uint32_t>(line));
+}
+
+QString TForm1::PauseText() const {
+  const char* const waiting = "waiting: NextPos for the next move, RUN to run on, STOP to end the run.";
+  const uint32_t line = moves_.Block();
+  if (line == 0) return QString("End of the program — ") + waiting;
+  const std::string text = StoredLineText(s_.ProgramLines, line);
+  return QString("Line %1: %2 — %3").arg(line).arg(QString::fromLatin1(text.data(), qsizetype(text.size()))).arg(waiting);
+}
+
+void TForm1::ProgramPaneLineChosen(uint32_t fileLine) {
+  if (running_ && !waiting_) return;  // the run moves the selection itself
+  overlay_.Select(fileLine);
+  const std::vector<size_t>& chosen = overlay_.SelectedMoves();
+  if (!chosen.empty()) {
+    const RecordedMove& last = moves_.Move(chosen.back());
+    SetStaticText1(Readout(last.x1, last.y1, last.z1));
+  }
+  PaintBox1->update();
+}
+
+void TForm1::PaintBox1Click(int x, int y) {
+  if ((running_ && !waiting_) || moves_.empty()) return;
+  if (!moveGrid_.Built()) moveGrid_.Build(s_, moves_);
+  const int64_t nearest = moveGrid_.Nearest(s_, moves_, x, y, kClickTolerance);
+  if (nearest < 0) return;
+  const uint32_t line = moves_.Move(static_cast<size_t>(nearest)).fileLine;
+  ProgramPane->ShowLine(line);
+  ProgramPaneLineChosen(line);
+}
+
+void TForm1::MarkLine(uint32_t fileLine, LineMark severity, const QString& reason) {
+  ProgramPane->MarkLine(fileLine, severity, reason);
+}
+
+void TForm1::ShowLoadProblems() {
+  moves_.Clear();
+  moveGrid_.Clear();
+  overlay_.Select(0);
+  PaintBox1->update();
+  QString note;
+  if (!s_.LoadError.empty()) {
+    ProgramPane->Clear();
+    note = QString::fromLocal8Bit(s_.LoadError.c_str()) + ".";
+    note[0] = note[0].toUpper();
+    SetLineButtonEnabled(false);  // no program: DRAW waits for a load that works
+  } else {
+    QString listingError = ProgramPane->Load(QFile::decodeName(QByteArray::fromStdString(s_.ProgramFileName)));
+    if (!listingError.isEmpty()) note = "The listing could not be read: " + listingError + ".";
+    if (!s_.LoadWarning.empty()) note = QString::fromStdString(s_.LoadWarning) + ".";
+    bool known = false;
+    for (size_t i = 0; i < s_.ProgramLines.size() && !known; ++i)
+      known = IsKnownBlock(s_.ProgramLines.Line(i));
+    if (!known && !s_.ProgramLines.empty()) {
+      const size_t n = s_.ProgramLines.size();
+      QString none = n == 1 ? QString("the only line is no block this system knows")
+                            : QString("none of the %1 lines is a block this system knows").arg(n);
+      note = note.isEmpty() ? none[0].toUpper() + none.mid(1) + "." : note + " " + none[0].toUpper() + none.mid(1) + ".";
+    }
+  }
+  ProgramPane->SetLoadNote(note);
+  // The load's own report already names an unreadable file or LF-only line ends; a program
+  // without a known block is said here.
+  if (!note.isEmpty() && !StatusLine->Problem()) StatusLine->SetText(note, true);
+}
+
+void TForm1::AfterRun() {
+  if (s_.RunFault.kind != Fault::None && s_.RunFault.fileLine > 0) {
+    MarkLine(s_.RunFault.fileLine, LineMark::kFault, QString::fromStdString(FaultMessage(s_)));
+    ProgramPane->ShowLine(s_.RunFault.fileLine);
+    overlay_.Select(s_.RunFault.fileLine);
+  }
+  // A load problem stays in view beside the run's report.
+  const QString note = ProgramPane->LoadNote();
+  if (!note.isEmpty()) StatusLine->SetText(StatusLine->Text() + " Loaded with a problem: " + note, true);
+  // The closing preview leaves the machine at the origin: the readout shows where the main pass
+  // ended instead (the state's position stays as the preview left it).
+  if (!moves_.empty()) {
+    const RecordedMove& last = moves_.Move(moves_.size() - 1);
+    SetStaticText1(Readout(last.x1, last.y1, last.z1));
+  }
+  PaintBox1->update();
+}
+
+std::string TForm1::Readout(uint16_t x, uint16_t y, int16_t z) const {
+  const Ext divisor = s_.StepsPerUnit != 0 ? static_cast<Ext>(s_.StepsPerUnit) : 1.0L;
+  return FormatPosition(Store(static_cast<Ext>(x) / divisor), Store(static_cast<Ext>(y) / divisor), z,
+                        s_.DecimalSeparator);
+}
+
+}  // namespace cnc
