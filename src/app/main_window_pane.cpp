@@ -146,9 +146,10 @@ void TForm1::ShowLoadProblems() {
       known = IsKnownBlock(s_.ProgramLines.Line(i));
     if (!known && !s_.ProgramLines.empty()) {
       const size_t n = s_.ProgramLines.size();
-      QString none = n == 1 ? QString("the only line is no block this system knows")
-                            : QString("none of the %1 lines is a block this system knows").arg(n);
-      note = note.isEmpty() ? none[0].toUpper() + none.mid(1) + "." : note + " " + none[0].toUpper() + none.mid(1) + ".";
+      const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(s_.ProgramFileName))).fileName();
+      QString none = n == 1 ? QString("Loaded %1, but its only line is no block this system knows.").arg(name)
+                            : QString("Loaded %1, but none of the %2 lines is a block this system knows.").arg(name).arg(n);
+      note = note.isEmpty() ? none : note + " " + none;
     }
   }
   ProgramPane->SetLoadNote(note);

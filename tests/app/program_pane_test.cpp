@@ -1,0 +1,228 @@
+// The program beside the drawing, driven through the real window: the listing of the file's own
+// lines, the running block at every STEP pause, the block of a clicked row drawn over the picture,
+// the block of a clicked cut, fault marks, load problems that stay in view, find and go to line.
+#include <QImage>
+#include <QListView>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_paths.h"
+#include "view/view_transform.h"
+#include "window_fixture.h"
+
+namespace cnc::test {
+namespace {
+
+// File lines 1 to 9; the moves are on lines 3, 5, 6, 7 and 8.
+constexpr char kPlate[] =
+    "; Fr\xE4sen der Platte\n"
+    "G71\n"
+    "G00 X0 Y0 Z5   ; Anfahrt\n"
+    "\n"
+    "G01 Z-1\n"
+    "G01 X10 Z-1 ; Kontur\n"
+    "G01 X10 Y8 Z-1\n"
+    "G01 Z5\n"
+    "M02\n";
+
+QString Row(const TForm1& f, int row) {
+  return f.ProgramPane->Model()->data(f.ProgramPane->Model()->index(row), Qt::DisplayRole).toString();
+}
+
+int CountColour(const QImage& image, QColor colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).rgb() == colour.rgb()) ++n;
+  return n;
+}
+
+void ClickRow(TForm1& f, uint32_t fileLine) {
+  QListView* view = f.ProgramPane->View();
+  QModelIndex at = f.ProgramPane->Model()->index(static_cast<int>(fileLine) - 1);
+  view->scrollTo(at);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+}
+
+using ProgramPane = WindowTest;
+
+TEST_F(ProgramPane, ListsTheFilesOwnLinesWithTheirNumbers) {
+  Open(kPlate);
+  ASSERT_EQ(form->ProgramPane->Model()->rowCount(), 9);
+  EXPECT_EQ(Row(*form, 0), QString("1  ; Fr") + QChar(0xE4) + "sen der Platte");  // Latin-1
+  EXPECT_EQ(Row(*form, 2), "3  G00 X0 Y0 Z5   ; Anfahrt");                       // blanks, comment
+  EXPECT_EQ(Row(*form, 3), "4  ");                                                // empty line
+  EXPECT_EQ(Row(*form, 8), "9  M02");
+  // The stored program has dropped comments and blanks; the pane has not.
+  EXPECT_EQ(form->State().ProgramLines.size(), 7u);
+}
+
+TEST_F(ProgramPane, ABareLfStaysInsideItsLineAndALongLineIsCut) {
+  std::string longLine(5000, 'X');
+  std::string path = WriteFile(ScratchDir() + "/odd.cnc", "G00X1\nG01X2\rM02\r" + longLine + "\r");
+  form->OpenProgram(QString::fromStdString(path));
+  ASSERT_EQ(form->ProgramPane->Model()->rowCount(), 3);
+  EXPECT_EQ(Row(*form, 0), QString("1  G00X1") + QChar(0x21B5) + "G01X2");
+  QString cut = Row(*form, 2);
+  EXPECT_EQ(cut.size(), 3 + TProgramModel::kShownChars + 1);
+  EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+}
+
+TEST_F(ProgramPane, TheHighlightedRowFollowsNextPosAndThePauseNamesTheLine) {
+  Open(kPlate);
+  std::vector<uint32_t> highlighted;
+  std::vector<QString> texts;
+  AtEveryPause([&] {
+    highlighted.push_back(form->ProgramPane->SelectedLine());
+    texts.push_back(form->StatusLine->Text());
+    Click(form->FileButton);  // NextPos
+  });
+  ClickDraw();
+  EXPECT_EQ(highlighted, (std::vector<uint32_t>{3, 5, 6, 7, 8}));
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_EQ(texts[2], "Line 6: G01X10Z-1 — waiting: NextPos for the next move, RUN to run on, STOP to end the run.");
+}
+
+TEST_F(ProgramPane, ClickingARowDrawsItsMovesOverThePictureAndShowsTheirEnd) {
+  Open(kPlate);
+  SetRunMode();
+  ClickDraw();
+  const QImage before = form->Canvas().Image().copy();
+  ClickRow(*form, 6);
+  EXPECT_EQ(form->Overlay().Selected(), 6u);
+  const QImage shown = form->PaintBox1->grab().toImage();
+  EXPECT_GT(CountColour(shown, TCutOverlay::Colour()), 50);
+  // The picture underneath is unchanged.
+  EXPECT_EQ(form->Canvas().Image(), before);
+  EXPECT_EQ(CountColour(form->Canvas().Image(), TCutOverlay::Colour()), 0);
+  EXPECT_EQ(form->StaticText1->text(), " 10.00   0.00 -1");
+  // A line without moves (a comment) draws nothing.
+  ClickRow(*form, 1);
+  EXPECT_EQ(CountColour(form->PaintBox1->grab().toImage(), TCutOverlay::Colour()), 0);
+}
+
+TEST_F(ProgramPane, ClickingACutSelectsTheRowOfItsBlock) {
+  Open(kPlate);
+  SetRunMode();
+  ClickDraw();
+  struct Case {
+    int x, y;  // steps
+    uint32_t line;
+  };
+  for (Case c : {Case{1000, 400, 7}, Case{500, 0, 6}, Case{1000, 700, 7}}) {
+    Pixel at = StepToPixel(form->State(), c.x, c.y);
+    QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(at.x + 2, at.y - 2));
+    EXPECT_EQ(form->ProgramPane->SelectedLine(), c.line) << c.x << "," << c.y;
+    EXPECT_EQ(form->Overlay().Selected(), c.line);
+  }
+  // Far from every move nothing changes.
+  QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 7u);
+}
+
+TEST_F(ProgramPane, AFaultSelectsAndMarksItsLine) {
+  Open("G71\nG00X0Y0Z1\n; the pocket has no infeed\nG85X5Y5R2\nM02\n");
+  SetRunMode();
+  ClickDraw();
+  ASSERT_NE(form->State().RunFault.kind, Fault::None);
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 4u);
+  EXPECT_EQ(form->ProgramPane->Model()->MarkOf(4), LineMark::kFault);
+  EXPECT_EQ(form->ProgramPane->Model()->MarkOf(2), LineMark::kNone);
+  // The next run starts without the old mark.
+  Open("G00X0Y0Z1\nM02\n", "good.cnc");
+  ClickDraw();
+  EXPECT_EQ(form->ProgramPane->Model()->MarkOf(4), LineMark::kNone);
+}
+
+TEST_F(ProgramPane, WarningsAndFaultsMarkLinesAndAFaultOutranksAWarning) {
+  Open(kPlate);
+  form->MarkLine(5, LineMark::kWarning, "feed");
+  form->MarkLine(6, LineMark::kFault, "fault");
+  form->MarkLine(6, LineMark::kWarning, "later warning");
+  EXPECT_EQ(form->ProgramPane->Model()->MarkOf(5), LineMark::kWarning);
+  EXPECT_EQ(form->ProgramPane->Model()->MarkOf(6), LineMark::kFault);
+  QModelIndex row6 = form->ProgramPane->Model()->index(5);
+  EXPECT_EQ(form->ProgramPane->Model()->data(row6, Qt::ToolTipRole).toString(), "fault");
+}
+
+TEST_F(ProgramPane, LoadProblemsStayInViewThroughARun) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"lf.cnc", "G00X1Y1Z1\nM02\n", "LF only"},
+      {"none.cnc", "; words only\rX10\rY10\rN10\rT5\rS100\rP1\r", "none of the 6 lines is a block this system knows"},
+  };
+  for (const Case& c : cases) {
+    std::string path = WriteFile(ScratchDir() + "/" + c.name, c.bytes);
+    form->OpenProgram(QString::fromStdString(path));
+    EXPECT_TRUE(form->ProgramPane->LoadNote().contains(c.says)) << form->ProgramPane->LoadNote().toStdString();
+    EXPECT_TRUE(form->StatusLine->Text().contains(c.says)) << form->StatusLine->Text().toStdString();
+    SetRunMode();
+    ClickDraw();
+    EXPECT_TRUE(form->ProgramPane->LoadNote().contains(c.says)) << c.name;
+    EXPECT_TRUE(form->StatusLine->Text().contains(c.says)) << form->StatusLine->Text().toStdString();
+    EXPECT_TRUE(form->StatusLine->Problem());
+  }
+}
+
+TEST_F(ProgramPane, AnUnreadableFileLeavesDrawDisabledUntilALoadWorks) {
+  Open(kPlate);
+  ASSERT_TRUE(form->LineButton->isEnabled());
+  std::string missing = ScratchDir() + "/missing.cnc";
+  form->OpenProgram(QString::fromStdString(missing));
+  EXPECT_FALSE(form->LineButton->isEnabled());
+  EXPECT_TRUE(form->ProgramPane->LoadNote().startsWith("Cannot read the program file"));
+  EXPECT_EQ(form->ProgramPane->Model()->rowCount(), 0);
+  Open(kPlate, "again.cnc");
+  EXPECT_TRUE(form->LineButton->isEnabled());
+  EXPECT_TRUE(form->ProgramPane->LoadNote().isEmpty());
+}
+
+TEST_F(ProgramPane, AFileChangedOnDiskWhileShownKeepsItsListing) {
+  std::string path = Open(kPlate);
+  std::filesystem::resize_file(path, 0);
+  { std::ofstream(path, std::ios::binary) << "G00X1\r"; }
+  form->ProgramPane->View()->scrollToBottom();
+  (void)form->ProgramPane->grab();  // paints every visible row
+  ASSERT_EQ(form->ProgramPane->Model()->rowCount(), 9);
+  EXPECT_EQ(Row(*form, 8), "9  M02");
+  SetRunMode();
+  ClickDraw();  // the run uses the program in memory too
+  EXPECT_TRUE(LogHas("End of Program"));
+}
+
+TEST_F(ProgramPane, FindWithNextAndPreviousAndGoToLine) {
+  Open(kPlate);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(form->ProgramPane->FindField()->hasFocus());
+  QTest::keyClicks(form->ProgramPane->FindField(), "g01");
+  QTest::keyClick(form->ProgramPane->FindField(), Qt::Key_Return);
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 5u);
+  QTest::keyClick(form->ProgramPane->FindField(), Qt::Key_Return);
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 6u);
+  QTest::keyClick(form->ProgramPane->FindField(), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 5u);
+  // Backwards from the first match wraps round to the last.
+  QTest::keyClick(form->ProgramPane->FindField(), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 8u);
+  form->ProgramPane->FindField()->setText("nowhere");
+  EXPECT_FALSE(form->ProgramPane->FindNext());
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 8u);
+
+  QTest::keyClick(form.get(), Qt::Key_G, Qt::ControlModifier);
+  ASSERT_TRUE(form->ProgramPane->LineField()->hasFocus());
+  QTest::keyClicks(form->ProgramPane->LineField(), "3");
+  QTest::keyClick(form->ProgramPane->LineField(), Qt::Key_Return);
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 3u);
+  EXPECT_FALSE(form->ProgramPane->GoToLine(99));
+  EXPECT_EQ(form->ProgramPane->SelectedLine(), 3u);
+}
+
+}  // namespace
+}  // namespace cnc::test
