@@ -72,7 +72,10 @@ std::string ProgramListing::Load(const std::string& path) {
 
 void ProgramListing::Index() {
   size_t end = text_.find(kCtrlZ);
-  if (end != std::string::npos) text_.resize(end);  // the text ends at Ctrl-Z, as for the loader
+  if (end != std::string::npos) {
+    text_.resize(end);  // the text ends at Ctrl-Z, as for the loader
+    text_.shrink_to_fit();
+  }
   const char* base = text_.data();
   const size_t n = text_.size();
   // About one line per dozen bytes, to spare most of the growth copies.
@@ -85,7 +88,6 @@ void ProgramListing::Index() {
     at = static_cast<size_t>(static_cast<const char*>(cr) - base) + 1;
     if (at < n && base[at] == kLf) ++at;
   }
-  text_.shrink_to_fit();
   starts_.shrink_to_fit();
 }
 
