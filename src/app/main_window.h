@@ -3,6 +3,7 @@
 // the run lets the window handle input through it while the run is under way.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -47,6 +48,10 @@ class TForm1 : public QWidget, public Controls {
   QLabel* StaticText1;
   QLabel* StaticText5;
   TStatusLine* StatusLine;  // what the core reports, in plain words
+  // The work offset, program units added to absolute X and Y; "auto" finds it at DRAW.
+  QLineEdit* OffsetXEdit;
+  QLineEdit* OffsetYEdit;
+  QCheckBox* OffsetAuto;
 
   // ---- Handlers ----
   void FormCreate();
@@ -92,6 +97,8 @@ class TForm1 : public QWidget, public Controls {
  private:
   void BuildForm();
   void BuildPanel();
+  void BuildWorkOffset();
+  bool TakeWorkOffset();  // false: a field holds no number, the status line says so
   void SetTabOrder();
   QString ExecuteOpenDialog();
   void FitCanvasToPaintBox();

@@ -151,7 +151,9 @@ int Run(const CliOptions& o) {
   std::fflush(stdout);
 
   int status = RunStatus(s, o);
-  for (const RunWarning& w : s.Account.warnings) Say(o.program + ": " + w.text);
+  // A drawing that went wrong is told here; an unknown time shows in the summary and the report.
+  for (const RunWarning& w : s.Account.warnings)
+    if (w.drawing) Say(o.program + ": " + w.text);
   const char* ended = status == kProgramFault ? "fault" : status == kStepBudget ? "stopped" : "end";
   // A log that cannot be written does not change how the run ended; the user is told.
   if (s.LogFailed) Say(s.LogError);

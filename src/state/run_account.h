@@ -21,6 +21,7 @@ struct WorkOffset {
 struct RunWarning {
   uint32_t fileLine = 0;  // 1-based program file line; 0 when no line applies
   std::string text;       // the whole sentence, "line 4 (G00X-50Y-30Z2): ..."
+  bool drawing = false;   // the drawing itself is wrong (the position wrapped), not only an estimate
 };
 
 // Extents in steps (X, Y, machine coordinates) and whole units (Z). Empty while lo is above hi.

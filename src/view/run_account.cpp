@@ -125,12 +125,14 @@ void NoteRangeLeft(SimState& s, char axis, bool below) {
   a.rangeWarned = true;
   std::string where = std::string(1, axis) + (below ? " below 0" : " above 65535 steps");
   AddRunWarning(s, "the move leaves the machine's range (" + where +
-                       "); positions wrap. A work offset (\"auto\") places the program.");
+                       "); positions wrap. A work offset (\"auto\") places the program.",
+                true);
 }
 
-void AddRunWarning(SimState& s, const std::string& reason) {
+void AddRunWarning(SimState& s, const std::string& reason, bool drawing) {
   // The block being executed stands two lines behind the line source, as for a fault.
   RunWarning w;
+  w.drawing = drawing;
   const int64_t index = static_cast<int64_t>(s.LineIndex) - 2;
   if (index >= 0 && static_cast<size_t>(index) < s.ProgramLines.size()) {
     w.fileLine = s.ProgramLines.FileLine(static_cast<size_t>(index));

@@ -22,7 +22,7 @@ void AccountArcMove(SimState& s, float a0, float a1);
 void NoteRangeLeft(SimState& s, char axis, bool below);
 
 // "the move leaves the machine's range (X below 0); ..." with the line of the block being run.
-void AddRunWarning(SimState& s, const std::string& reason);
+void AddRunWarning(SimState& s, const std::string& reason, bool drawing = false);
 
 // The machining time in seconds; none when a feed move ran without a feed rate.
 std::optional<long double> MachiningSeconds(const SimState& s);

@@ -17,7 +17,9 @@ namespace {
 constexpr char kThreeMoves[] = "G00X0Y0Z5\nG01Z-1\nG01X10Z-1\nM02\n";
 // One long cut: many position updates during the run, so a click queued before DRAW arrives
 // while the tool is still on its way.
-constexpr char kLongCut[] = "G71\nG00X0Y0Z1\nG01X0Y0Z-1\nG01X300Y200Z-1\nG00X0Y0Z5\nM30\n";
+// At F300 and the rapid 3000 mm/min: 9 mm rapid down, 2 + 360.555 mm cut, 360.605 mm rapid back:
+// 72.51 s + 7.39 s, about 1 min 20 s.
+constexpr char kLongCut[] = "G71\nF300\nG00X0Y0Z1\nG01X0Y0Z-1\nG01X300Y200Z-1\nG00X0Y0Z5\nM30\n";
 
 bool HasRedPixel(const QImage& image) {
   for (int y = 0; y < image.height(); ++y)
@@ -49,7 +51,9 @@ TEST_F(WindowRun, DrawInRunModeRunsTheWholeProgramAndReportsItsSize) {
 
   const SimState& s = form->State();
   EXPECT_GT(s.StepCount, 30000u);
-  QString expected = QString("Program end reached: %1 steps, %2 blocks.").arg(s.StepCount).arg(s.BlockCount);
+  QString expected = QString("Program end reached: %1 steps, %2 blocks, machining time about 1 min 20 s.")
+                         .arg(s.StepCount)
+                         .arg(s.BlockCount);
   EXPECT_EQ(form->StatusLine->Text(), expected);
   EXPECT_FALSE(form->StatusLine->Problem());
   // The position display shows where the machine stands after the run.

@@ -84,10 +84,11 @@ std::string LogPathOf(const std::string& program) {
 struct Summary {
   bool ok = false;
   uint64_t steps = 0, blocks = 0, ms = 0;
+  std::string time;  // the machining time field: seconds with one decimal, or "unknown"
 };
 
 Summary ParseSummary(const std::string& out) {
-  static const std::regex kLine("steps=([0-9]+) blocks=([0-9]+) ms=([0-9]+)\n");
+  static const std::regex kLine("steps=([0-9]+) blocks=([0-9]+) ms=([0-9]+) time_s=(unknown|[0-9]+\\.[0-9])\n");
   std::smatch m;
   Summary s;
   if (!std::regex_match(out, m, kLine)) return s;
@@ -95,6 +96,7 @@ Summary ParseSummary(const std::string& out) {
   s.steps = std::stoull(m[1]);
   s.blocks = std::stoull(m[2]);
   s.ms = std::stoull(m[3]);
+  s.time = m[4];
   return s;
 }
 
