@@ -257,5 +257,38 @@ TEST_F(WindowRun, TheStepPauseSleepsUntilTheUserActs) {
   EXPECT_LT(wakeUps, 60) << "the pause came round " << wakeUps << " times in three waits of 50 ms";
 }
 
+// The centred square: 100 by 60 mm about its zero, a 5 mm tool.
+constexpr char kCentredSquare[] =
+    "G71\nG90\nM06T5\nF100\nG00X-50Y-30Z2\nG01X-50Y-30Z-1\nG01X50Y-30Z-1\nG01X50Y30Z-1\nG01X-50Y30Z-1\n"
+    "G01X-50Y-30Z-1\nG00X-50Y-30Z10\nM30\n";
+
+TEST_F(WindowRun, TheWorkOffsetControlPlacesTheProgramOrTellsWhyNot) {
+  Open(kCentredSquare);
+  SetRunMode();
+  ClickDraw();
+  // Without an offset the approach wraps below X 0: the status line says where and what helps.
+  EXPECT_TRUE(form->StatusLine->Text().contains(
+      "Line 5 (G00X-50Y-30Z2): the move leaves the machine's range (X below 0); positions wrap. A work "
+      "offset (\"auto\") places the program."))
+      << form->StatusLine->Text().toStdString();
+  EXPECT_TRUE(form->StatusLine->Problem());
+
+  Click(form->OffsetAuto);
+  ASSERT_TRUE(form->OffsetAuto->isChecked());
+  ClickDraw();
+  EXPECT_EQ(form->OffsetXEdit->text(), "53");
+  EXPECT_EQ(form->OffsetYEdit->text(), "33");
+  EXPECT_FALSE(form->StatusLine->Text().contains("range")) << form->StatusLine->Text().toStdString();
+  EXPECT_FALSE(form->StatusLine->Problem());
+  EXPECT_TRUE(LogHas("PenPos:   10300  6300  -1"));
+
+  // A typed offset that is no number runs nothing and says so.
+  Click(form->OffsetAuto);
+  form->OffsetXEdit->setText("abc");
+  ClickDraw();
+  EXPECT_TRUE(form->StatusLine->Problem());
+  EXPECT_TRUE(form->StatusLine->Text().startsWith("The work offset X 'abc' is not a number"));
+}
+
 }  // namespace
 }  // namespace cnc::test
