@@ -51,7 +51,7 @@ run_case() {
   cp "$program" "$dir/$base.cnc"
   local status=0 summary
   summary=$("$run" "$@" --png "$dir/out.png" --steps "$dir/out.steps" "$dir/$base.cnc" 2>"$dir/stderr") || status=$?
-  summary=$(printf '%s' "$summary" | sed 's/ ms=[0-9]*//')
+  summary=$(printf '%s' "$summary" | sed 's/ ms=[0-9]*//; s/ time_s=[0-9.a-z]*//')
   local log=-
   if [ -f "$dir/$base.LOG" ]; then
     log=$(sed "s|$dir/||" "$dir/$base.LOG" | sha256sum | cut -c1-16)

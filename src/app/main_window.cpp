@@ -20,6 +20,7 @@
 
 #include "app/run_report.h"
 #include "interpreter/run.h"
+#include "interpreter/work_offset.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
 #include "view/view_transform.h"
@@ -209,10 +210,61 @@ void TForm1::BuildPanel() {
   StaticText5->setObjectName("StaticText5");
   StaticText5->setTextFormat(Qt::PlainText);
   StaticText5->setGeometry(792, 16, 4, 4);
+  BuildWorkOffset();
+}
+
+// Right of the position display, where the panel had room: X and Y fields above the "auto" box.
+void TForm1::BuildWorkOffset() {
+  const QString tip =
+      "Work offset in program units, added to every absolute X and Y; auto: the smallest offset that "
+      "puts the tool at X, Y >= 0";
+  auto field = [&](const char* name, const char* letter, int x) {
+    QLabel* label = MakeLabel(Panel1, "", letter, {x, 8, 9, 20});
+    label->setObjectName(QString(name) + "Label");
+    auto* edit = new QLineEdit("0", Panel1);
+    edit->setObjectName(name);
+    edit->setGeometry(x + 10, 6, 34, 22);
+    edit->setToolTip(tip);
+    return edit;
+  };
+  OffsetXEdit = field("OffsetXEdit", "X", 806);
+  OffsetYEdit = field("OffsetYEdit", "Y", 852);
+  OffsetAuto = new QCheckBox("auto", Panel1);
+  OffsetAuto->setObjectName("OffsetAuto");
+  OffsetAuto->setGeometry(816, 32, 78, 20);
+  OffsetAuto->setToolTip(tip);
+  connect(OffsetAuto, &QCheckBox::toggled, this, [this](bool on) {
+    OffsetXEdit->setReadOnly(on);
+    OffsetYEdit->setReadOnly(on);
+  });
+}
+
+// The offset of the next run: found by the pre-scan under "auto" (and shown in the fields), else
+// read from the fields.
+bool TForm1::TakeWorkOffset() {
+  if (OffsetAuto->isChecked()) {
+    s_.Offset = FindAutoOffset(s_).offset;
+    OffsetXEdit->setText(QString::number(s_.Offset.x));
+    OffsetYEdit->setText(QString::number(s_.Offset.y));
+    return true;
+  }
+  std::optional<double> x = ParseOffsetValue(OffsetXEdit->text().trimmed().toStdString());
+  std::optional<double> y = ParseOffsetValue(OffsetYEdit->text().trimmed().toStdString());
+  if (!x || !y) {
+    QLineEdit* bad = x ? OffsetYEdit : OffsetXEdit;
+    StatusLine->SetText(QString("The work offset %1 '%2' is not a number of program units: DRAW needs one "
+                                "(or \"auto\").")
+                            .arg(bad == OffsetXEdit ? "X" : "Y", bad->text()),
+                        true);
+    return false;
+  }
+  s_.Offset = {*x, *y};
+  return true;
 }
 
 void TForm1::SetTabOrder() {
-  QWidget* order[] = {FileButton, Step_Run, Stop1, ComboBox1, DR_Edit, UpDown1, LineButton, UpDown2};
+  QWidget* order[] = {FileButton,  Step_Run,    Stop1,      ComboBox1,  DR_Edit,   UpDown1,
+                      OffsetXEdit, OffsetYEdit, OffsetAuto, LineButton, UpDown2};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(order[i], order[i + 1]);
   FileButton->setFocus();
@@ -291,6 +343,7 @@ void TForm1::UpDown2Click(TUDBtnType button) {
 
 void TForm1::LineButtonClick() {
   if (running_) return;
+  if (!TakeWorkOffset()) return;
   FitCanvasToPaintBox();
   running_ = true;
   stopClicked_ = false;

@@ -3,6 +3,7 @@
 // the run lets the window handle input through it while the run is under way.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -53,6 +54,10 @@ class TForm1 : public QWidget, public Controls {
   TStatusLine* StatusLine;  // what the core reports, in plain words
   QSplitter* Splitter;         // the drawing on the left, the program on the right
   TProgramPane* ProgramPane;  // the program's lines, the running block, marks, find
+  // The work offset, program units added to absolute X and Y; "auto" finds it at DRAW.
+  QLineEdit* OffsetXEdit;
+  QLineEdit* OffsetYEdit;
+  QCheckBox* OffsetAuto;
 
   // ---- Handlers ----
   void FormCreate();
@@ -109,6 +114,8 @@ class TForm1 : public QWidget, public Controls {
  private:
   void BuildForm();
   void BuildPanel();
+  void BuildWorkOffset();
+  bool TakeWorkOffset();  // false: a field holds no number, the status line says so
   void SetTabOrder();
   QString ExecuteOpenDialog();
   void FitCanvasToPaintBox();

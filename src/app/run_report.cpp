@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "state/run_fault.h"
+#include "view/run_account.h"
 
 namespace cnc {
 
@@ -24,7 +25,8 @@ std::string Count(uint64_t n, const char* one, const char* many) {
 }
 
 std::string RunSize(const SimState& s) {
-  return Count(s.StepCount, "step", "steps") + ", " + Count(s.BlockCount, "block", "blocks");
+  return Count(s.StepCount, "step", "steps") + ", " + Count(s.BlockCount, "block", "blocks") +
+         ", machining time " + MachiningTimeText(s);
 }
 
 }  // namespace
@@ -59,6 +61,13 @@ Report RunReport(const SimState& s, RunEnd end) {
       r.text = "Run ended by a fault — " + FaultMessage(s) + " (after " + RunSize(s) + ").";
       r.problem = true;
       break;
+  }
+  // What went on all the same: the position wrapped, the time could not be known.
+  for (const RunWarning& w : s.Account.warnings) {
+    r.text += ' ';
+    r.text += Capitalised(w.text);
+    r.text += '.';
+    r.problem = r.problem || w.drawing;
   }
   if (s.LogFailed) {
     r.text += " The log was not written: " + s.LogError + ".";

@@ -8,12 +8,15 @@
 #include <string_view>
 #include <system_error>
 
+#include "interpreter/work_offset.h"
+
 namespace cnc::cli {
 namespace {
 
 constexpr const char* kUsage =
     "usage: cncsim-run [--radius TEXT] [--comp links|keine|rechts] [--size WxH] [--png FILE]\n"
-    "                  [--steps FILE] [--max-steps N] PROGRAM\n"
+    "                  [--steps FILE] [--max-steps N] [--offset X,Y|auto] [--rapid UNITS_PER_MIN]\n"
+    "                  [--report FILE] PROGRAM\n"
     "\n"
     "Runs PROGRAM as DRAW does in RUN mode, without a window, and writes the run log next to it.\n"
     "\n"
@@ -23,9 +26,13 @@ constexpr const char* kUsage =
     "  --png FILE        write the final drawing as a PNG image\n"
     "  --steps FILE      write every step mask of the output hook, one byte per step, in order\n"
     "  --max-steps N     stop the run after N steps (0: no limit)\n"
+    "  --offset X,Y      work offset in program units, added to absolute X and Y (default 0,0);\n"
+    "                    auto: the smallest whole-unit offset that puts the tool at X, Y >= 0\n"
+    "  --rapid RATE      rapid rate of G00 moves for the machining time, mm/min (default 3000)\n"
+    "  --report FILE     write a JSON report of the run\n"
     "  --help            print this text\n"
     "\n"
-    "Prints one line: steps=N blocks=N ms=T\n"
+    "Prints one line: steps=N blocks=N ms=T time_s=S (S the machining time, or unknown)\n"
     "Exit status: 0 the run reached the program end; 2 usage error, unreadable program or an output\n"
     "file that cannot be written; 3 stopped by --max-steps; 4 ended by a fault of the program.\n";
 
@@ -74,6 +81,23 @@ std::optional<int> ParseComp(std::string_view text) {
   return std::nullopt;
 }
 
+// "auto", or two numbers "X,Y" (a decimal point, not a comma, inside each number here).
+bool ParseOffset(std::string_view text, CliOptions& o) {
+  if (text == "auto") {
+    o.offsetAuto = true;
+    return true;
+  }
+  size_t comma = text.find(',');
+  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) return false;
+  std::optional<double> x = ParseOffsetValue(text.substr(0, comma));
+  std::optional<double> y = ParseOffsetValue(text.substr(comma + 1));
+  if (!x || !y) return false;
+  o.offsetAuto = false;
+  o.offsetX = *x;
+  o.offsetY = *y;
+  return true;
+}
+
 // Applies one option with its value; an empty result means it was accepted.
 std::string ApplyOption(std::string_view name, std::string_view value, CliOptions& o) {
   if (name == "--radius") {
@@ -86,9 +110,17 @@ std::string ApplyOption(std::string_view name, std::string_view value, CliOption
     if (!ParseSize(value, o))
       return "--size takes WxH with each side from 1 to " + std::to_string(kMaxImageSide) + " pixels, not '" +
              std::string(value) + "'";
-  } else if (name == "--png" || name == "--steps") {
+  } else if (name == "--png" || name == "--steps" || name == "--report") {
     if (value.empty()) return std::string(name) + " needs a file name";
-    (name == "--png" ? o.pngPath : o.stepsPath) = std::string(value);
+    (name == "--png" ? o.pngPath : name == "--steps" ? o.stepsPath : o.reportPath) = std::string(value);
+  } else if (name == "--offset") {
+    if (!ParseOffset(value, o))
+      return "--offset takes X,Y in program units (each at most 1000000 either way) or auto, not '" +
+             std::string(value) + "'";
+  } else if (name == "--rapid") {
+    std::optional<double> rate = ParseOffsetValue(value);
+    if (!rate || !(*rate > 0)) return "--rapid takes a rate above 0 in mm/min, not '" + std::string(value) + "'";
+    o.rapid = *rate;
   } else if (name == "--max-steps") {
     std::optional<uint64_t> n = ParseUnsigned(value);
     if (!n) return "--max-steps takes a whole number of steps, not '" + std::string(value) + "'";
@@ -101,7 +133,7 @@ std::string ApplyOption(std::string_view name, std::string_view value, CliOption
 
 bool TakesValue(std::string_view name) {
   return name == "--radius" || name == "--comp" || name == "--size" || name == "--png" || name == "--steps" ||
-         name == "--max-steps";
+         name == "--max-steps" || name == "--offset" || name == "--rapid" || name == "--report";
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ struct CliOptions {
   std::string pngPath;    // empty: no picture written
   std::string stepsPath;  // empty: no step stream written
   uint64_t maxSteps = 0;  // 0: no limit
+  double offsetX = 0;     // work offset, program units
+  double offsetY = 0;
+  bool offsetAuto = false;  // --offset auto: found by the pre-scan
+  double rapid = 3000;      // rapid rate, millimetres per minute
+  std::string reportPath;   // empty: no JSON report written
   std::string program;
 };
 

@@ -17,14 +17,18 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/json_report.h"
 #include "cli/step_file.h"
 #include "cli/write_all.h"
 #include "interpreter/run.h"
+#include "interpreter/work_offset.h"
 #include "program/line_source.h"
 #include "render/image_canvas.h"
 #include "state/controls.h"
 #include "state/run_fault.h"
+#include "state/run_log.h"
 #include "state/sim_state.h"
+#include "view/run_account.h"
 
 namespace cnc::cli {
 namespace {
@@ -77,7 +81,7 @@ std::string SavePicture(ImageCanvas& canvas, const std::string& path) {
 
 std::string Summary(const SimState& s, int64_t ms) {
   return "steps=" + std::to_string(s.StepCount) + " blocks=" + std::to_string(s.BlockCount) +
-         " ms=" + std::to_string(ms) + "\n";
+         " ms=" + std::to_string(ms) + " time_s=" + MachiningSecondsField(s) + "\n";
 }
 
 // How the run ended, with the message the user needs on stderr.
@@ -125,8 +129,21 @@ int Run(const CliOptions& o) {
     }
   }
 
+  if (!o.reportPath.empty()) {
+    std::string error = CheckReportPath(
+        o.reportPath, {o.program, s.LogFileName.empty() ? LogFileNameFor(o.program) : s.LogFileName, o.pngPath,
+                       o.stepsPath});
+    if (!error.empty()) {
+      Say(error);
+      return kUsageOrFile;
+    }
+  }
+
   s.RunMode = true;
   s.MaxSteps = o.maxSteps;
+  s.RapidRate = o.rapid;
+  s.Offset = {o.offsetX, o.offsetY};
+  if (o.offsetAuto) s.Offset = FindAutoOffset(s).offset;
   auto start = std::chrono::steady_clock::now();
   LineButtonClick(s);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -134,6 +151,10 @@ int Run(const CliOptions& o) {
   std::fflush(stdout);
 
   int status = RunStatus(s, o);
+  // A drawing that went wrong is told here; an unknown time shows in the summary and the report.
+  for (const RunWarning& w : s.Account.warnings)
+    if (w.drawing) Say(o.program + ": " + w.text);
+  const char* ended = status == kProgramFault ? "fault" : status == kStepBudget ? "stopped" : "end";
   // A log that cannot be written does not change how the run ended; the user is told.
   if (s.LogFailed) Say(s.LogError);
   if (!o.stepsPath.empty()) {
@@ -145,6 +166,13 @@ int Run(const CliOptions& o) {
   }
   if (!o.pngPath.empty()) {
     std::string error = SavePicture(canvas, o.pngPath);
+    if (!error.empty()) {
+      Say(error);
+      status = kUsageOrFile;
+    }
+  }
+  if (!o.reportPath.empty()) {
+    std::string error = WriteReport(o.reportPath, ReportText(s, o.program, ended));
     if (!error.empty()) {
       Say(error);
       status = kUsageOrFile;

@@ -56,12 +56,22 @@ void PreviewLine(SimState& s) {
   }
 }
 
+// A G00 is not drawn, but the machine goes to its end point: the outline or arc that follows is
+// drawn about where the rapid move left the tool. The pen stays where the last drawn line ended.
+void PreviewRapid(SimState& s) {
+  s.PosX = Low16(Round(s.CurBlock.X));
+  s.PosY = Low16(Round(s.CurBlock.Y));
+  s.PosZ = static_cast<int16_t>(s.CurBlock.Z);
+}
+
 void ContourPass(SimState& s) {
   while (!s.StopRequested) {
     DecodeNextBlock(s);
     BlockCode code = s.CurBlock.Code;
     if (IsCode(code, 'M', 2) || IsCode(code, 'M', 30)) break;
-    if (IsCode(code, 'G', 1)) {
+    if (IsCode(code, 'G', 0)) {
+      PreviewRapid(s);
+    } else if (IsCode(code, 'G', 1)) {
       PreviewLine(s);
     } else if (IsCode(code, 'G', 2)) {
       CompArcMove(s, true);

@@ -64,6 +64,7 @@ bool HasRow(BlockCode code) {
 void FeedBlock(SimState& s) {
   ReadLineAt(s, -2);
   s.FeedRate = IntWord(s, 'F');
+  s.Account.feedSet = true;
   LogFeed(s);
   ReadLineAt(s, -1);
   s.CurBlock.MarkDone();
@@ -217,16 +218,22 @@ void LineButtonClick(SimState& s) {
   s.Form1.SetStaticText5("");
   s.Form1.SetFileButtonCaption("NextPos");
 
+  s.Account = RunAccount{};
+
   ClearView(s);
   FitView(s);
   PreviewPass(s, 1);
+  RunMainPass(s);
+  EndRun(s);
+}
+
+void RunMainPass(SimState& s) {
   ResetRun(s);
   PrepareTool(s);
 
   s.MainPass = true;
   s.PrevBlockText.clear();
   MainPassLoop(s);
-  EndRun(s);
 }
 
 void SetCompensation(SimState& s, int32_t side) {

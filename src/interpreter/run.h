@@ -9,6 +9,8 @@
 namespace cnc {
 
 void LineButtonClick(SimState& s);
+// The main pass alone, from the reset on (DRAW's last walk); the work offset's pre-scan runs it too.
+void RunMainPass(SimState& s);
 void SetCompensation(SimState& s, int32_t side);  // -1 left, 0 off, +1 right
 void LogDistanceMode(SimState& s);
 void LogUnits(SimState& s, int number);

@@ -13,6 +13,7 @@
 #include "numeric/trig.h"
 #include "state/run_fault.h"
 #include "state/run_log.h"
+#include "view/run_account.h"
 
 namespace cnc {
 namespace {
@@ -91,6 +92,7 @@ void ArcMove(SimState& s, int32_t targetZ) {
   }
 
   NormaliseAngles(s.ArcClockwise, a0, a1);
+  if (s.MainPass) AccountArcMove(s, a0, a1);
   const int32_t bl = ArcLength(a0, a1, s.ArcRadius);
   float d = Store(0.8L / static_cast<Ext>(bl));
   if (s.ArcClockwise) d = -d;

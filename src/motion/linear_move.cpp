@@ -9,6 +9,7 @@
 #include "motion/step_plotting.h"
 #include "numeric/real.h"
 #include "state/run_log.h"
+#include "view/run_account.h"
 #include "view/view_transform.h"
 
 namespace cnc {
@@ -83,6 +84,7 @@ void LinearMove(SimState& s, int32_t targetZ) {
   SetUpAxis(s.AxisY, s.PosY, Round(static_cast<Ext>(s.TargetY)), kStepYMinus, kStepYPlus);
   SetUpAxis(s.AxisZ, s.PosZ, targetZ, kStepZMinus, kStepZPlus);
 
+  if (s.MainPass) AccountLinearMove(s);
   s.MajorSteps = PickMajorAxis(s);
   s.StepsLeft = s.MajorSteps;
   s.AxisX.Accum = s.AxisY.Accum = s.AxisZ.Accum = s.MajorSteps / 2;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "state/sim_state.h"
+#include "view/run_account.h"
 
 namespace cnc {
 
@@ -16,12 +17,24 @@ inline void OutputSteps(SimState& s, StepMask mask) {
 }
 
 // The bits in the order X+, X-, Y+, Y-, Z+, Z-; X and Y wrap at 16 bits, so a step below 0
-// lands on 65535.
+// lands on 65535. The step that wraps is told to the run's account (a rare, cold call).
 inline void MovePosition(SimState& s, StepMask mask) {
-  if (mask & kStepXPlus) s.PosX = static_cast<uint16_t>(s.PosX + 1);
-  if (mask & kStepXMinus) s.PosX = static_cast<uint16_t>(s.PosX - 1);
-  if (mask & kStepYPlus) s.PosY = static_cast<uint16_t>(s.PosY + 1);
-  if (mask & kStepYMinus) s.PosY = static_cast<uint16_t>(s.PosY - 1);
+  if (mask & kStepXPlus) {
+    s.PosX = static_cast<uint16_t>(s.PosX + 1);
+    if (s.PosX == 0) [[unlikely]] NoteRangeLeft(s, 'X', false);
+  }
+  if (mask & kStepXMinus) {
+    if (s.PosX == 0) [[unlikely]] NoteRangeLeft(s, 'X', true);
+    s.PosX = static_cast<uint16_t>(s.PosX - 1);
+  }
+  if (mask & kStepYPlus) {
+    s.PosY = static_cast<uint16_t>(s.PosY + 1);
+    if (s.PosY == 0) [[unlikely]] NoteRangeLeft(s, 'Y', false);
+  }
+  if (mask & kStepYMinus) {
+    if (s.PosY == 0) [[unlikely]] NoteRangeLeft(s, 'Y', true);
+    s.PosY = static_cast<uint16_t>(s.PosY - 1);
+  }
   if (mask & kStepZPlus) s.PosZ = static_cast<int16_t>(s.PosZ + 1);
   if (mask & kStepZMinus) s.PosZ = static_cast<int16_t>(s.PosZ - 1);
 }

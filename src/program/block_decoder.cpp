@@ -37,10 +37,15 @@ void ApplyDecoderSettings(SimState& s, uint8_t number) {
   if (number == 91) s.RelativeMode = true;
 }
 
-// X or Y in whole steps; relative mode adds the slot's old value. Stays a finite float.
-float EndCoordinate(const SimState& s, char letter, float old) {
+// X or Y in whole steps; relative mode adds the slot's old value, absolute mode the work offset
+// (program units, in steps of the units in force now). Stays a finite float.
+float EndCoordinate(const SimState& s, char letter, float old, double offset) {
   Ext v = static_cast<Ext>(Round64(static_cast<Ext>(RealWord(s, letter))));
-  if (s.RelativeMode) v += static_cast<Ext>(old);
+  if (s.RelativeMode) {
+    v += static_cast<Ext>(old);
+  } else if (offset != 0) {
+    v += static_cast<Ext>(Round64(static_cast<Ext>(offset) * s.StepsPerUnit));
+  }
   if (v > static_cast<Ext>(std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
   if (v < -static_cast<Ext>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::max();
   return Store(v);
@@ -75,8 +80,10 @@ void DecodeNextBlock(SimState& s) {
   uint8_t number = CodeNumber(next.Code);
   if (isG) ApplyDecoderSettings(s, number);
   if (isG && (number < 40 || number == 86)) {
-    next.X = EndCoordinate(s, 'X', next.X);
-    next.Y = EndCoordinate(s, 'Y', next.Y);
+    // The pocket's X and Y are its sizes, not a point: the work offset leaves them alone.
+    const bool point = number != 86;
+    next.X = EndCoordinate(s, 'X', next.X, point ? s.Offset.x : 0);
+    next.Y = EndCoordinate(s, 'Y', next.Y, point ? s.Offset.y : 0);
     next.Z = EndZ(s, next.Z);
     if (number <= 1 && CodeNumber(s.CurBlock.Code) < 40) SetDirection(s);
   } else {

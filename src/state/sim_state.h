@@ -14,6 +14,7 @@
 #include "state/fault.h"
 #include "state/move_record.h"
 #include "state/program_text.h"
+#include "state/run_account.h"
 
 namespace cnc {
 
@@ -161,6 +162,11 @@ struct SimState {
   float ArcAngle = 0;        // radians, from the centre to the arc's start point
   float ArcEndAngle = 0;     // radians, from the centre to the programmed end point
   bool ArcNeeded = false;    // a connecting arc is needed
+
+  // ---- Work offset and machining time (state/run_account.h) ------------------------------------
+  WorkOffset Offset;        // program units added to absolute X, Y when they are decoded
+  double RapidRate = 3000;  // millimetres per minute at which G00 moves are timed
+  RunAccount Account;       // what the main pass travelled, and its warnings; cleared at DRAW
 
   // ---- Faults -----------------------------------------------------------------------------------
   FaultReport RunFault;  // the fault that ended the run; kind None while none has

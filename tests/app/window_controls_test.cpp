@@ -64,8 +64,8 @@ TEST_F(WindowStart, TabGoesThroughThePanelInTheDesignedOrder) {
   Open("G00X1Y1Z1\nM02\n");  // DRAW enabled, so it takes its turn
   TForm1& f = *form;
   // The arrows take no focus: the keyboard steps the radius in DR_Edit with the arrow keys.
-  QWidget* expected[] = {f.FileButton, f.Step_Run,   f.Stop1,     f.ComboBox1,
-                         f.DR_Edit,    f.LineButton, f.FileButton};
+  QWidget* expected[] = {f.FileButton,  f.Step_Run,    f.Stop1,      f.ComboBox1,  f.DR_Edit,
+                         f.OffsetXEdit, f.OffsetYEdit, f.OffsetAuto, f.LineButton, f.FileButton};
   QWidget* w = f.FileButton;
   for (size_t i = 1; i < std::size(expected); ++i) {
     w = w->nextInFocusChain();

@@ -17,7 +17,9 @@ namespace {
 constexpr char kThreeMoves[] = "G00X0Y0Z5\nG01Z-1\nG01X10Z-1\nM02\n";
 // One long cut: many position updates during the run, so a click queued before DRAW arrives
 // while the tool is still on its way.
-constexpr char kLongCut[] = "G71\nG00X0Y0Z1\nG01X0Y0Z-1\nG01X300Y200Z-1\nG00X0Y0Z5\nM30\n";
+// At F300 and the rapid 3000 mm/min: 9 mm rapid down, 2 + 360.555 mm cut, 360.605 mm rapid back:
+// 72.51 s + 7.39 s, about 1 min 20 s.
+constexpr char kLongCut[] = "G71\nF300\nG00X0Y0Z1\nG01X0Y0Z-1\nG01X300Y200Z-1\nG00X0Y0Z5\nM30\n";
 
 bool HasRedPixel(const QImage& image) {
   for (int y = 0; y < image.height(); ++y)
@@ -49,7 +51,9 @@ TEST_F(WindowRun, DrawInRunModeRunsTheWholeProgramAndReportsItsSize) {
 
   const SimState& s = form->State();
   EXPECT_GT(s.StepCount, 30000u);
-  QString expected = QString("Program end reached: %1 steps, %2 blocks.").arg(s.StepCount).arg(s.BlockCount);
+  QString expected = QString("Program end reached: %1 steps, %2 blocks, machining time about 1 min 20 s.")
+                         .arg(s.StepCount)
+                         .arg(s.BlockCount);
   EXPECT_EQ(form->StatusLine->Text(), expected);
   EXPECT_FALSE(form->StatusLine->Problem());
   // The position display shows where the main pass left the machine (G00X0Y0Z5), not where the
@@ -252,6 +256,39 @@ TEST_F(WindowRun, TheStepPauseSleepsUntilTheUserActs) {
   EXPECT_TRUE(LogHas("End of Program"));
   // A pause that polled instead of sleeping would come round thousands of times in 50 ms.
   EXPECT_LT(wakeUps, 60) << "the pause came round " << wakeUps << " times in three waits of 50 ms";
+}
+
+// The centred square: 100 by 60 mm about its zero, a 5 mm tool.
+constexpr char kCentredSquare[] =
+    "G71\nG90\nM06T5\nF100\nG00X-50Y-30Z2\nG01X-50Y-30Z-1\nG01X50Y-30Z-1\nG01X50Y30Z-1\nG01X-50Y30Z-1\n"
+    "G01X-50Y-30Z-1\nG00X-50Y-30Z10\nM30\n";
+
+TEST_F(WindowRun, TheWorkOffsetControlPlacesTheProgramOrTellsWhyNot) {
+  Open(kCentredSquare);
+  SetRunMode();
+  ClickDraw();
+  // Without an offset the approach wraps below X 0: the status line says where and what helps.
+  EXPECT_TRUE(form->StatusLine->Text().contains(
+      "Line 5 (G00X-50Y-30Z2): the move leaves the machine's range (X below 0); positions wrap. A work "
+      "offset (\"auto\") places the program."))
+      << form->StatusLine->Text().toStdString();
+  EXPECT_TRUE(form->StatusLine->Problem());
+
+  Click(form->OffsetAuto);
+  ASSERT_TRUE(form->OffsetAuto->isChecked());
+  ClickDraw();
+  EXPECT_EQ(form->OffsetXEdit->text(), "53");
+  EXPECT_EQ(form->OffsetYEdit->text(), "33");
+  EXPECT_FALSE(form->StatusLine->Text().contains("range")) << form->StatusLine->Text().toStdString();
+  EXPECT_FALSE(form->StatusLine->Problem());
+  EXPECT_TRUE(LogHas("PenPos:   10300  6300  -1"));
+
+  // A typed offset that is no number runs nothing and says so.
+  Click(form->OffsetAuto);
+  form->OffsetXEdit->setText("abc");
+  ClickDraw();
+  EXPECT_TRUE(form->StatusLine->Problem());
+  EXPECT_TRUE(form->StatusLine->Text().startsWith("The work offset X 'abc' is not a number"));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -84,10 +86,11 @@ std::string LogPathOf(const std::string& program) {
 struct Summary {
   bool ok = false;
   uint64_t steps = 0, blocks = 0, ms = 0;
+  std::string time;  // the machining time field: seconds with one decimal, or "unknown"
 };
 
 Summary ParseSummary(const std::string& out) {
-  static const std::regex kLine("steps=([0-9]+) blocks=([0-9]+) ms=([0-9]+)\n");
+  static const std::regex kLine("steps=([0-9]+) blocks=([0-9]+) ms=([0-9]+) time_s=(unknown|[0-9]+\\.[0-9])\n");
   std::smatch m;
   Summary s;
   if (!std::regex_match(out, m, kLine)) return s;
@@ -95,6 +98,7 @@ Summary ParseSummary(const std::string& out) {
   s.steps = std::stoull(m[1]);
   s.blocks = std::stoull(m[2]);
   s.ms = std::stoull(m[3]);
+  s.time = m[4];
   return s;
 }
 
@@ -343,6 +347,141 @@ TEST(CncsimRun, ALogThatCannotBeWrittenIsReportedButTheRunSucceeds) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(ParseSummary(r.out).ok) << r.out;
   EXPECT_NE(r.err.find(LogPathOf(program)), std::string::npos) << r.err;
+}
+
+// ---- Work offset, range warning, machining time, the JSON report ----
+
+// G00 from (0, 0, 10) to (15, 17.5, 2) with the offset 5, -2.5: sqrt(15^2 + 17.5^2 + 8^2) =
+// 24.3978 mm; cuts of 3 and 100 mm; G00 up 6 mm. At F100 and the rapid 600 mm/min:
+// 103 / 100 min = 61.8 s and 30.3978 / 600 min = 3.0398 s, together 64.84 s.
+const std::string kReportProgram =
+    "G71\r\nG90\r\nF100\r\nG00X10Y20Z2\r\nG01X10Y20Z-1\r\nG01X110Y20Z-1\r\nG00X110Y20Z5\r\nM30\r\n";
+
+const std::string kCentredSquare =
+    "G71\r\nG90\r\nM06T5\r\nG00X-50Y-30Z2\r\nG01X-50Y-30Z-1\r\nG01X50Y-30Z-1\r\nG01X50Y30Z-1\r\n"
+    "G01X-50Y30Z-1\r\nG01X-50Y-30Z-1\r\nG00X-50Y-30Z10\r\nM30\r\n";
+
+nlohmann::json ReadReport(const std::string& path) {
+  return nlohmann::json::parse(ReadFile(path));
+}
+
+TEST(CncsimRunReport, EveryFieldOfASmallProgramWorkedOutByHand) {
+  std::string program = WriteProgram(kReportProgram);
+  std::string report = fs::path(program).parent_path().string() + "/report.json";
+  ToolResult r = RunTool({"--radius", "10", "--offset", "5,-2.5", "--rapid", "600", "--report", report, program});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  Summary sum = ParseSummary(r.out);
+  ASSERT_TRUE(sum.ok) << r.out;
+  EXPECT_EQ(sum.time, "64.8");
+
+  nlohmann::json j = ReadReport(report);
+  EXPECT_EQ(j.size(), 12u) << j.dump();  // the twelve fields below, no other
+  EXPECT_EQ(j["program"], program);
+  EXPECT_EQ(j["status"], "end");
+  EXPECT_EQ(j["steps"], sum.steps);
+  EXPECT_EQ(j["blocks"], 9u);  // eight lines and the start record's turn
+  EXPECT_NEAR(j["time_s"].get<double>(), 61.8 + std::sqrt(595.25 + 0.0) / 10 + 0.6, 1e-6);
+  EXPECT_EQ(j["offset"], nlohmann::json({{"x", 5.0}, {"y", -2.5}}));
+  EXPECT_EQ(j["extents"]["x"], nlohmann::json({0.0, 115.0}));
+  EXPECT_EQ(j["extents"]["y"], nlohmann::json({0.0, 17.5}));
+  EXPECT_EQ(j["extents"]["z"], nlohmann::json({-1.0, 10.0}));
+  EXPECT_NEAR(j["cut_length"].get<double>(), 103.0, 1e-9);
+  EXPECT_NEAR(j["rapid_length"].get<double>(), std::sqrt(595.25) + 6, 1e-9);
+  EXPECT_EQ(j["warnings"], nlohmann::json::array());
+  EXPECT_TRUE(j["fault"].is_null());
+  EXPECT_EQ(j["log"], LogPathOf(program));
+}
+
+TEST(CncsimRunReport, TellsAFaultAnUnknownTimeAndTheStepBudget) {
+  std::string program = WriteProgram("G71\r\nG00X0Y0Z0\r\nG01X10Y0Z0\r\nG02X100Y0Z2R1\r\nM30\r\n");
+  std::string report = fs::path(program).parent_path().string() + "/r.json";
+  ToolResult r = RunTool({"--report", report, program});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(ParseSummary(r.out).time, "unknown");
+  nlohmann::json j = ReadReport(report);
+  EXPECT_EQ(j["status"], "fault");
+  EXPECT_EQ(j["fault"]["line"], 4);
+  EXPECT_EQ(j["fault"]["text"],
+            "line 4 (G02X100Y0Z2R1): the radius is too small for the chord: the arc has no centre");
+  EXPECT_TRUE(j["time_s"].is_null());
+  ASSERT_EQ(j["warnings"].size(), 1u);
+  EXPECT_EQ(j["warnings"][0]["line"], 3);
+  EXPECT_EQ(j["warnings"][0]["text"],
+            "line 3 (G01X10Y0Z0): a feed move without a feed rate (no F before it, or F0): the machining "
+            "time is unknown");
+
+  r = RunTool({"--max-steps", "50", "--report", report, program});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(ReadReport(report)["status"], "stopped");
+}
+
+TEST(CncsimRunReport, TheCentredSquareWrapsWithoutAnOffsetAndFitsWithAuto) {
+  std::string program = WriteProgram(kCentredSquare, "square.cnc");
+  std::string dir = fs::path(program).parent_path().string();
+  ToolResult r = RunTool({"--report", dir + "/plain.json", program});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "cncsim-run: " + program +
+                       ": line 4 (G00X-50Y-30Z2): the move leaves the machine's range (X below 0); positions "
+                       "wrap. A work offset (\"auto\") places the program.\n");
+  nlohmann::json plain = ReadReport(dir + "/plain.json");
+  EXPECT_EQ(plain["warnings"].size(), 2u);  // the wrap, and the cut before any F
+
+  r = RunTool({"--offset", "auto", "--report", dir + "/auto.json", program});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  nlohmann::json fitted = ReadReport(dir + "/auto.json");
+  EXPECT_EQ(fitted["offset"], nlohmann::json({{"x", 53.0}, {"y", 33.0}}));
+  EXPECT_EQ(fitted["extents"]["x"], nlohmann::json({0.0, 103.0}));
+  EXPECT_EQ(fitted["extents"]["y"], nlohmann::json({0.0, 63.0}));
+  // Every position the log shows lies where the square was placed.
+  std::regex penPos("PenPos: +([0-9]+) +([0-9]+) +(-?[0-9]+)");
+  int seen = 0;
+  for (const std::string& line : SplitLines(ReadFile(LogPathOf(program)))) {
+    std::smatch m;
+    if (!std::regex_match(line, m, penPos)) continue;
+    ++seen;
+    EXPECT_LE(std::stoi(m[1]), 10300) << line;
+    EXPECT_LE(std::stoi(m[2]), 6300) << line;
+  }
+  EXPECT_GT(seen, 5);
+}
+
+TEST(CncsimRunReport, AReportThatCannotBeWrittenIsAUsageErrorBeforeTheRun) {
+  std::string program = WriteProgram(kReportProgram);
+  std::string dir = fs::path(program).parent_path().string();
+  fs::create_symlink(dir + "/elsewhere.json", dir + "/link.json");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--report", dir},                                    // a folder
+      {"--report", dir + "/missing/r.json"},                // no such folder
+      {"--report", program},                                // the program itself
+      {"--report", LogPathOf(program)},                     // the log
+      {"--report", dir + "/same.png", "--png", dir + "/same.png"},  // another output
+      {"--report", dir + "/link.json"},                     // a link is not followed
+  };
+  for (std::vector<std::string> args : cases) {
+    fs::remove(LogPathOf(program));
+    args.push_back(program);
+    ToolResult r = RunTool(args);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.out, "") << "no run, no summary: " << args[1];
+    EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(LogPathOf(program))) << args[1];
+  }
+  EXPECT_FALSE(fs::exists(dir + "/elsewhere.json"));
+  EXPECT_EQ(ReadFile(program), kReportProgram);
+}
+
+TEST(CncsimRunReport, OffsetAndRapidValuesAreChecked) {
+  std::string program = WriteProgram(kReportProgram);
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--offset", "5"}, {"--offset", "a,b"}, {"--offset", "1,2,3"}, {"--offset", "1e9,0"},
+           {"--rapid", "0"}, {"--rapid", "-5"}, {"--rapid", "fast"}}) {
+    args.push_back(program);
+    ToolResult r = RunTool(args);
+    EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace

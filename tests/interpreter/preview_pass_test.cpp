@@ -60,6 +60,26 @@ TEST(PreviewPass, G01IsDrawnWhenTheG01BeforeEndedInTheWork) {
   EXPECT_EQ(LineColors(p.canvas), (std::vector<TColor>{clBlack, clBlack, clBlack}));
 }
 
+// A G00 takes the machine to its end point: the G86 after it is outlined about that point, not
+// about where the last G01 ended (here the origin, whose wrap drew long lines across the view).
+TEST(PreviewPass, G86AfterAG00IsOutlinedAboutTheG00sEndPoint) {
+  Preview p("G00X50Y50Z0\nG86X20Y10D1Z1\nM30");  // pocket 2000 by 1000 steps about (5000, 5000)
+  p.s.ViewScale = 0.05f;                          // 20 steps a pixel: the pocket is 100 by 50 pixels
+  p.s.ToolRadius = 100;                           // 1 mm
+  PreviewPass(p.s, 1);
+  std::vector<CanvasOp> lines = p.Lines();
+  ASSERT_FALSE(lines.empty());
+  for (const CanvasOp& op : lines) {
+    EXPECT_GE(op.a, 200);  // X 4000 .. 6000 steps
+    EXPECT_LE(op.a, 300);
+    EXPECT_GE(op.b, 496 - 275);  // Y 4500 .. 5500 steps
+    EXPECT_LE(op.b, 496 - 225);
+  }
+  // The four corners of the outline are all drawn.
+  for (CanvasOp corner : {LineTo(200, 271), LineTo(200, 221), LineTo(300, 221), LineTo(300, 271)})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), corner), lines.end()) << corner.a << "," << corner.b;
+}
+
 TEST(PreviewPass, G01AboveTheWorkDrawsNothing) {
   Preview p("G01X1Y1Z1\nG01X2Y2Z3\nG01X3Y1Z1\nM30");
   PreviewPass(p.s, 1);

@@ -1,0 +1,92 @@
+// The work offset's pre-scan and the reading of typed offsets. The pre-scan runs the main pass of
+// the program on a state of its own, shifted by a provisional offset that puts the machine origin
+// in the middle of the 16-bit range, so that a program around its zero does not wrap while it is
+// measured; the footprint it finds, less the provisional shift, is where the program lies.
+#include "interpreter/work_offset.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "interpreter/run.h"
+#include "numeric/real.h"
+#include "view/fit_view.h"
+
+namespace cnc {
+namespace {
+
+constexpr double kProvisionalUnits = 327.68;  // half the 16-bit range under G71, program units
+constexpr int64_t kRangeSteps = 65535;        // the highest machine position, steps
+constexpr double kLargestOffset = 1e6;        // program units either way
+
+// Lends the program text to the scan's state and takes it back however the scan ends.
+class LentProgram {
+ public:
+  LentProgram(SimState& owner, SimState& borrower) : owner_(owner), borrower_(borrower) {
+    std::swap(owner_.ProgramLines, borrower_.ProgramLines);
+  }
+  ~LentProgram() { std::swap(owner_.ProgramLines, borrower_.ProgramLines); }
+  LentProgram(const LentProgram&) = delete;
+  LentProgram& operator=(const LentProgram&) = delete;
+
+ private:
+  SimState& owner_;
+  SimState& borrower_;
+};
+
+// The smallest whole-unit offset that lifts [lo, hi] (steps, measured with `provisional` steps
+// of shift) to 0 or above; none when the footprint is wider than the machine range.
+double AxisOffset(int64_t lo, int64_t hi, bool wrapped, int64_t provisional, int32_t stepsPerUnit,
+                  bool& tooWide) {
+  tooWide = wrapped || (lo <= hi && hi - lo > kRangeSteps);
+  if (tooWide || lo > hi) return 0;
+  const int64_t below = provisional - lo;  // steps the footprint reaches below 0 without offset
+  if (below <= 0) return 0;
+  return std::ceil(static_cast<double>(below) / static_cast<double>(stepsPerUnit));
+}
+
+}  // namespace
+
+AutoOffset FindAutoOffset(SimState& s) {
+  NullCanvas canvas(s.PaintBox1.Width(), s.PaintBox1.Height());
+  BasicControls controls;
+  controls.drEdit = s.Form1.DrEditText();
+  controls.comboIndex = s.Form1.ComboBox1Index();
+  SimState scan(canvas, controls);
+  scan.ProgramFileName = s.ProgramFileName;
+  scan.ProgramLoaded = s.ProgramLoaded;
+  scan.StepsPerUnit = s.StepsPerUnit;
+  scan.RunMode = true;
+  scan.MaxSteps = s.MaxSteps;  // a run with a step budget measures within the same budget
+  scan.Offset = {kProvisionalUnits, kProvisionalUnits};
+  {
+    LentProgram lent(s, scan);
+    FitView(scan);  // leaves the units in force as DRAW's preview leaves them for the main pass
+    RunMainPass(scan);
+  }
+
+  const int32_t spu = std::max<int32_t>(scan.StepsPerUnit, 1);
+  const int64_t provisional = Round64(static_cast<Ext>(kProvisionalUnits) * spu);
+  const StepBox& f = scan.Account.footprint;
+  AutoOffset a;
+  a.offset.x = AxisOffset(f.xLo, f.xHi, scan.Account.wrappedX, provisional, spu, a.tooWideX);
+  a.offset.y = AxisOffset(f.yLo, f.yHi, scan.Account.wrappedY, provisional, spu, a.tooWideY);
+  return a;
+}
+
+std::optional<double> ParseOffsetValue(std::string_view text) {
+  std::string t(text);
+  for (char& c : t)
+    if (c == ',') c = '.';
+  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  if (t.empty() || t[0] == '+') return std::nullopt;
+  double v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  if (!std::isfinite(v) || std::fabs(v) > kLargestOffset) return std::nullopt;
+  return v + 0.0;  // no negative zero
+}
+
+}  // namespace cnc

@@ -1,0 +1,49 @@
+// What the main pass travelled, for the machining time and the command-line report: the lengths
+// and minutes of feed and rapid moves, the extents of the tool centre, the warnings of the run;
+// and the work offset that places a program on the machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cnc {
+
+// Added to every absolute X and Y end point the decoder produces, in program units (millimetres
+// under G71, inches under G70), turned into steps when a coordinate is decoded. Relative words,
+// I/J, R, the pocket sizes and Z are not shifted.
+struct WorkOffset {
+  double x = 0;  // program units
+  double y = 0;  // program units
+};
+
+// Something the user should know about a run that went on all the same.
+struct RunWarning {
+  uint32_t fileLine = 0;  // 1-based program file line; 0 when no line applies
+  std::string text;       // the whole sentence, "line 4 (G00X-50Y-30Z2): ..."
+  bool drawing = false;   // the drawing itself is wrong (the position wrapped), not only an estimate
+};
+
+// Extents in steps (X, Y, machine coordinates) and whole units (Z). Empty while lo is above hi.
+struct StepBox {
+  int64_t xLo = 1, xHi = 0;
+  int64_t yLo = 1, yHi = 0;
+  int64_t zLo = 1, zHi = 0;
+};
+
+struct RunAccount {
+  long double feedMinutes = 0;   // minutes of the feed moves at the F in force
+  long double rapidMinutes = 0;  // minutes of the G00 moves at the rapid rate
+  long double cutLength = 0;     // program units travelled by the tool centre in feed moves
+  long double rapidLength = 0;   // program units travelled in G00 moves
+  bool feedSet = false;          // an F block was executed in this run
+  bool timeUnknown = false;      // a feed move ran without a feed rate
+  StepBox centre;                // the tool centre's end points and arc extremes (steps)
+  StepBox footprint;             // centre widened by the tool radius in force (steps; X, Y only)
+  bool wrappedX = false;         // the machine X position wrapped in this run
+  bool wrappedY = false;         // the machine Y position wrapped in this run
+  bool rangeWarned = false;      // the range warning has been given
+  std::vector<RunWarning> warnings;  // in the order they arose
+};
+
+}  // namespace cnc
