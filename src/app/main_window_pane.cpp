@@ -159,6 +159,9 @@ void TForm1::ShowLoadProblems() {
 }
 
 void TForm1::AfterRun() {
+  // The range and feed warnings are marked where they arise; a fault outranks them on its line.
+  for (const RunWarning& w : s_.Account.warnings)
+    if (w.fileLine > 0) MarkLine(w.fileLine, LineMark::kWarning, QString::fromStdString(w.text));
   if (s_.RunFault.kind != Fault::None && s_.RunFault.fileLine > 0) {
     MarkLine(s_.RunFault.fileLine, LineMark::kFault, QString::fromStdString(FaultMessage(s_)));
     ProgramPane->ShowLine(s_.RunFault.fileLine);

@@ -146,6 +146,18 @@ TEST_F(ProgramPane, WarningsAndFaultsMarkLinesAndAFaultOutranksAWarning) {
   EXPECT_EQ(form->ProgramPane->Model()->data(row6, Qt::ToolTipRole).toString(), "fault");
 }
 
+TEST_F(ProgramPane, TheRunsRangeAndFeedWarningsMarkTheirLines) {
+  // Line 4 leaves the machine's range below X 0; line 5 cuts with no F before it.
+  Open("G71\nG90\nM06T5\nG00X-50Y-30Z2\nG01X-50Y-30Z-1\nM02\n");
+  SetRunMode();
+  ClickDraw();
+  EXPECT_EQ(form->ProgramPane->Model()->MarkOf(4), LineMark::kWarning);
+  EXPECT_EQ(form->ProgramPane->Model()->MarkOf(5), LineMark::kWarning);
+  EXPECT_EQ(form->ProgramPane->Model()->MarkOf(3), LineMark::kNone);
+  QModelIndex row4 = form->ProgramPane->Model()->index(3);
+  EXPECT_TRUE(form->ProgramPane->Model()->data(row4, Qt::ToolTipRole).toString().contains("range"));
+}
+
 TEST_F(ProgramPane, LoadProblemsStayInViewThroughARun) {
   struct Case {
     const char* name;
