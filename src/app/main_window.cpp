@@ -3,14 +3,17 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,7 +21,10 @@
 #include <clocale>
 #include <limits>
 
+#include "app/radius_check.h"
 #include "app/run_report.h"
+#include "app/shortcuts.h"
+#include "program/control_overrides.h"
 #include "interpreter/run.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
@@ -31,7 +37,7 @@ namespace {
 // The window's design size: the drawing area is 880 x 496 pixels inside its frame, as the
 // command-line tool draws by default, so both front ends draw the same picture.
 constexpr int kClientWidth = 900;
-constexpr int kDrawingHeight = 521 + 7;  // frame (8, 8) 884 x 513, then the gap above the panel
+constexpr int kDrawingHeight = 8 + 500 + 7;  // frame (8, 8) 884 x 500, then the gap above the panel
 constexpr int kPanelHeight = 57;
 constexpr QPoint kDesignPosition(289, 384);
 constexpr qint64 kFrameMillis = 16;  // about 60 repaints a second at most
@@ -78,9 +84,16 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect 
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), canvas_(880, 496), s_(canvas_, *this) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      canvas_(880, 496),
+      s_(canvas_, *this),
+      measure_([this](QPoint at) { return PixelToUnits(s_, at); }) {
   BuildForm();
   FormCreate();
+  BuildExtras();
+  RestoreMemory();
+  InstallShortcuts(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -107,7 +120,8 @@ void TForm1::BuildForm() {
   white.setColor(QPalette::WindowText, QColor(0xA0, 0xA0, 0xA0));  // the frame line
   Temperaturferlauf->setPalette(white);
   auto* frameLayout = new QVBoxLayout(Temperaturferlauf);
-  frameLayout->setContentsMargins(1, 14, 1, 1);  // with the frame line: 880 x 496 inside 884 x 513
+  // The frame has no caption, so no strip is kept for one: 880 x 496 inside 884 x 500.
+  frameLayout->setContentsMargins(1, 1, 1, 1);
   PaintBox1 = new TPaintBox(canvas_, Temperaturferlauf);
   PaintBox1->setObjectName("PaintBox1");
   frameLayout->addWidget(PaintBox1);
@@ -237,10 +251,11 @@ QString TForm1::ExecuteOpenDialog() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters({"CNC Daten (*.CNC)", "alle Dateien (*.*)"});
   dialog.setDefaultSuffix("cnc");
-  dialog.setDirectory(QDir::currentPath());
+  dialog.setDirectory(DialogFolder());
   // The pattern *.CNC finds programs whatever the case of their extension, as users expect.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  memory_.lastFolder = dialog.directory().absolutePath();
   return dialog.selectedFiles().constFirst();
 }
 
@@ -259,6 +274,9 @@ bool TForm1::OpenProgram(const QString& path) {
   QString full = QFileInfo(path).absoluteFilePath();
   LoadProgram(s_, QFile::encodeName(full).toStdString());
   ShowReport(LoadReport(s_));
+  ClearPicture();
+  follower_.Follow(full);
+  if (s_.LoadError.empty()) RememberProgram(full);
   return true;
 }
 
@@ -296,15 +314,21 @@ void TForm1::LineButtonClick() {
   sinceRepaint_.invalidate();
   FileButton->setFocus();  // Space or Enter now means NextPos
   StatusLine->SetText(kRunningText);
+  const std::string notes = OverrideNote();
+  emit RunStarted();
 
   cnc::LineButtonClick(s_);
 
   running_ = false;
   waiting_ = false;
   RepaintDrawing(Repaint::kAlways);
-  ShowReport(RunReport(s_, ClassifyRunEnd(s_, stopClicked_)));
+  Report report = RunReport(s_, ClassifyRunEnd(s_, stopClicked_));
+  AddNotes(report, reloadNote_.toStdString(), notes);
+  reloadNote_.clear();
+  ShowReport(report);
   emit RunEnded();
   if (closing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  else if (reloadPending_) QTimer::singleShot(0, this, &TForm1::FollowedFileChanged);
 }
 
 void TForm1::PaintBox1MouseMove(int x, int y) {
@@ -398,6 +422,7 @@ void TForm1::ShowReport(const Report& report) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!running_) {
+    WriteWindowMemory(Memory());
     event->accept();
     return;
   }

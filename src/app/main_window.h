@@ -3,17 +3,22 @@
 // the run lets the window handle input through it while the run is under way.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 #include <string>
 
+#include "app/file_follower.h"
+#include "app/measure_overlay.h"
 #include "app/paint_box.h"
 #include "app/run_report.h"
+#include "app/settings.h"
 #include "app/status_line.h"
 #include "app/up_down.h"
 #include "render/image_canvas.h"
@@ -47,6 +52,8 @@ class TForm1 : public QWidget, public Controls {
   QLabel* StaticText1;
   QLabel* StaticText5;
   TStatusLine* StatusLine;  // what the core reports, in plain words
+  QToolButton* RecentButton;  // beside File: the last programs opened
+  QCheckBox* FollowBox;       // reload the program when it changes on disk
 
   // ---- Handlers ----
   void FormCreate();
@@ -62,6 +69,18 @@ class TForm1 : public QWidget, public Controls {
   bool OpenProgram(const QString& path);
 
   bool Running() const { return running_; }
+
+  // ---- The picture, the radius check, following the file, what the window remembers ----
+  bool SavePicture(const QString& path);  // the drawing as PNG; false when it cannot be written
+  void SavePictureClick();                // asks where, then SavePicture
+  void CopyPicture();                     // the drawing to the clipboard
+  void CheckDrEdit();                     // colours the radius field and says what DRAW reads
+  void FollowedFileChanged();             // reload, and draw again now or after the run
+  WindowMemory Memory() const;            // what the settings keep, as the window shows it now
+  QString DialogFolder() const;           // where the file dialog opens
+  const QStringList& RecentPrograms() const { return memory_.recent; }
+  TFileFollower& Follower() { return follower_; }
+  TMeasureOverlay& Measure() { return measure_; }
   SimState& State() { return s_; }
   ImageCanvas& Canvas() { return canvas_; }
 
@@ -81,6 +100,10 @@ class TForm1 : public QWidget, public Controls {
  signals:
   // The STEP pause is about to wait for the user's next input (a NextPos, STOP or RUN click).
   void WaitingForInput();
+  // DRAW has started a run.
+  void RunStarted();
+  // The followed program was read again after it changed on disk.
+  void Reloaded();
   // A run has ended and the window shows its report.
   void RunEnded();
 
@@ -100,6 +123,12 @@ class TForm1 : public QWidget, public Controls {
   enum class Repaint { kThrottled, kBeforeWait, kAlways };
   void RepaintDrawing(Repaint when);
   void ShowReport(const Report& report);
+  void BuildExtras();  // the controls beyond the design: recent programs, follow switch
+  void RestoreMemory();
+  void RememberProgram(const QString& path);
+  void FillRecentMenu();
+  void ClearPicture();
+  std::string OverrideNote() const;  // what DRAW does not take from the controls, and why
 
   ImageCanvas canvas_;
   SimState s_;
@@ -110,6 +139,15 @@ class TForm1 : public QWidget, public Controls {
   bool waiting_ = false;       // the status line shows the STEP pause's text
   QElapsedTimer sinceRepaint_;
   uint64_t repaintedSteps_ = 0;
+
+  TFileFollower follower_;
+  TMeasureOverlay measure_;
+  WindowMemory memory_;          // as read at start; the recent list and last folder kept current
+  bool reloadPending_ = false;   // the followed file changed during a run: reload after it
+  QString reloadNote_;           // "Reloaded at 14:03:12", put in front of the next report
+  QPalette drEditPalette_;       // the radius field's own colours, for a readable text
+  bool radiusWarned_ = false;    // the status line shows the radius field's problem
+  QString beforeRadiusWarning_;  // and what it showed before
 };
 
 }  // namespace cnc

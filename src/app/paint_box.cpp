@@ -21,11 +21,34 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
   QRegion outside = QRegion(event->rect()) - QRegion(image.rect());
   for (const QRect& r : outside)
     p.fillRect(r, Qt::white);
+  if (measure_) measure_->Paint(p);
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
   QPoint at = event->position().toPoint();
   emit MouseMove(at.x(), at.y());
+  if (measure_ && measure_->Active()) {
+    measure_->MoveTo(at);
+    update();  // the whole area: the line and its label move anywhere
+  }
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+  if (measure_ && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier)) {
+    measure_->Start(event->position().toPoint());
+    update();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (measure_ && measure_->Active() && event->button() == Qt::LeftButton) {
+    measure_->End();
+    update();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
 }
 
 void TPaintBox::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "app/measure_overlay.h"
 #include "render/image_canvas.h"
 
 namespace cnc {
@@ -14,6 +15,10 @@ class TPaintBox : public QWidget {
  public:
   TPaintBox(ImageCanvas& canvas, QWidget* parent = nullptr);
 
+  // Shift+drag measures with this overlay (painted over the picture while the button is held).
+  void SetMeasure(TMeasureOverlay* measure) { measure_ = measure; }
+  TMeasureOverlay* Measure() const { return measure_; }
+
  signals:
   // The pointer moved over the drawing area; x, y in pixels from the top left.
   void MouseMove(int x, int y);
@@ -23,10 +28,13 @@ class TPaintBox : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   ImageCanvas& canvas_;
+  TMeasureOverlay* measure_ = nullptr;
 };
 
 }  // namespace cnc
