@@ -64,6 +64,27 @@ QFont FixedFont(const QString& family, int pixels) {
               QFont::TypeWriter);
 }
 
+// Pixels kept free at the end of a label, so that the captions side by side read as separate words.
+constexpr int kCaptionGap = 5;
+
+// The captions keep the design's places and widths: where the font at hand is wider than the
+// design's, the caption is set a little narrower and, if need be, smaller, never cut.
+void FitCaption(QLabel* label, int width) {
+  const QFont base = label->font();
+  for (int pixels = base.pixelSize(); pixels >= 9; --pixels) {
+    for (int stretch = 100; stretch >= 85; stretch -= 5) {
+      QFont f = base;
+      f.setPixelSize(pixels);
+      f.setStretch(stretch);
+      if (QFontMetrics(f).horizontalAdvance(label->text()) <= width) {
+        label->setFont(f);
+        return;
+      }
+    }
+  }
+  label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect at) {
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
   b->setObjectName(name);
@@ -77,8 +98,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect 
   l->setObjectName(name);
   l->setTextFormat(Qt::PlainText);
   l->setGeometry(at);
-  // The captions grow to their text like the toolkit's static texts, so no font cuts them.
-  l->resize(std::max(at.width(), l->sizeHint().width()), at.height());
+  FitCaption(l, at.width() - kCaptionGap);
   return l;
 }
 
