@@ -358,6 +358,7 @@ void TForm1::PaintBox1MouseMove(int x, int y) {
 // ---- Controls ----
 
 void TForm1::ProcessMessages() {
+  PaceRun();
   RepaintDrawing(Repaint::kThrottled);
   QCoreApplication::processEvents();
   // The pause leaves when it sees one of these right after this call: the run moves on.

@@ -16,6 +16,7 @@
 
 #include "app/file_follower.h"
 #include "app/measure_overlay.h"
+#include "app/pace.h"
 #include "app/paint_box.h"
 #include "app/run_report.h"
 #include "app/settings.h"
@@ -54,6 +55,7 @@ class TForm1 : public QWidget, public Controls {
   TStatusLine* StatusLine;  // what the core reports, in plain words
   QToolButton* RecentButton;  // beside File: the last programs opened
   QCheckBox* FollowBox;       // reload the program when it changes on disk
+  QComboBox* PaceBox;         // how fast RUN goes: "max" or a multiple of the machine's time
 
   // ---- Handlers ----
   void FormCreate();
@@ -81,6 +83,7 @@ class TForm1 : public QWidget, public Controls {
   const QStringList& RecentPrograms() const { return memory_.recent; }
   TFileFollower& Follower() { return follower_; }
   TMeasureOverlay& Measure() { return measure_; }
+  TPacer& Pacer() { return pacer_; }
   SimState& State() { return s_; }
   ImageCanvas& Canvas() { return canvas_; }
 
@@ -128,6 +131,7 @@ class TForm1 : public QWidget, public Controls {
   void RememberProgram(const QString& path);
   void FillRecentMenu();
   void ClearPicture();
+  void PaceRun();  // waits until the wall clock has caught up with the chosen pace
   std::string OverrideNote() const;  // what DRAW does not take from the controls, and why
 
   ImageCanvas canvas_;
@@ -148,6 +152,8 @@ class TForm1 : public QWidget, public Controls {
   QPalette drEditPalette_;       // the radius field's own colours, for a readable text
   bool radiusWarned_ = false;    // the status line shows the radius field's problem
   QString beforeRadiusWarning_;  // and what it showed before
+  TPacer pacer_;
+  bool pausedSincePace_ = false;  // a STEP pause came between two looks of the pacer
 };
 
 }  // namespace cnc

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
+#include <QThread>
 #include <QTime>
 #include <algorithm>
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr QRect kRecentAt(516, 8, 12, 30);  // in the gap between File and the position display
 constexpr QRect kFollowAt(440, 39, 86, 17);  // below File, where the design has no label
+constexpr QRect kPaceAt(88, 39, 70, 17);    // below STOP, beside STEP/RUN's label
+constexpr int64_t kPaceSliceMillis = 8;     // the window answers input between slices of a wait
 constexpr int kTitleBarAllowance = 32;      // pixels the desktop's title bar takes above the window
 
 QString Stamp() {
@@ -55,6 +58,24 @@ void TForm1::BuildExtras() {
   connect(FollowBox, &QCheckBox::toggled, this, [this](bool on) {
     if (on) follower_.Seen();  // a change made while it was off is not replayed
   });
+  PaceBox = new QComboBox(Panel1);
+  PaceBox->setObjectName("PaceBox");
+  PaceBox->addItem("max", 0.0);
+  PaceBox->addItem("1x", 1.0);
+  PaceBox->addItem("10x", 10.0);
+  PaceBox->addItem("100x", 100.0);
+  PaceBox->setFont(StaticText2->font());
+  PaceBox->setGeometry(kPaceAt);
+  PaceBox->setFocusPolicy(Qt::NoFocus);  // Tab keeps the panel's designed order
+  PaceBox->setToolTip("Pace of a run: as fast as possible, or 1x, 10x, 100x the machine's own time "
+                      "(each move takes its length over its feed; G00 at 3000 units/min)");
+  connect(PaceBox, &QComboBox::currentIndexChanged, this, [this] {
+    pacer_.SetFactor(PaceBox->currentData().toDouble());
+    pacer_.Rebase();
+  });
+  connect(this, &TForm1::RunStarted, this, [this] { pacer_.Start(); });
+  connect(this, &TForm1::WaitingForInput, this, [this] { pausedSincePace_ = true; });
+
   connect(&follower_, &TFileFollower::Changed, this, &TForm1::FollowedFileChanged);
   connect(DR_Edit, &QLineEdit::textChanged, this, &TForm1::CheckDrEdit);
   PaintBox1->SetMeasure(&measure_);
@@ -185,6 +206,26 @@ void TForm1::CheckDrEdit() {
   } else if (radiusWarned_) {
     radiusWarned_ = false;
     StatusLine->SetText(beforeRadiusWarning_);
+  }
+}
+
+// ---- Pace ----
+
+void TForm1::PaceRun() {
+  if (!running_) return;
+  pacer_.Account(s_);
+  if (pausedSincePace_) {
+    pausedSincePace_ = false;
+    pacer_.Rebase();  // the time the user took is not the machine's
+    return;
+  }
+  int64_t ahead = pacer_.MillisAhead();
+  if (ahead < -TPacer::kMaxLagMillis) pacer_.Rebase();
+  while (ahead > 0 && !s_.StopRequested && !closing_) {
+    RepaintDrawing(Repaint::kThrottled);  // the drawing and the readout follow the machine
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(std::min(ahead, kPaceSliceMillis)));
+    ahead = pacer_.MillisAhead();
   }
 }
 
