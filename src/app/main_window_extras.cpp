@@ -54,7 +54,7 @@ void TForm1::BuildExtras() {
 
   connect(RecentButton->menu(), &QMenu::triggered, this, [this](QAction* a) { OpenProgram(a->data().toString()); });
   connect(this, &TForm1::RunStarted, RecentButton, [this] { RecentButton->setEnabled(false); });
-  connect(this, &TForm1::RunEnded, RecentButton, [this] { RecentButton->setEnabled(true); });
+  connect(this, &TForm1::RunEnded, RecentButton, [this] { RecentButton->setEnabled(!memory_.recent.isEmpty()); });
   connect(FollowBox, &QCheckBox::toggled, this, [this](bool on) {
     if (on) follower_.Seen();  // a change made while it was off is not replayed
   });

@@ -21,6 +21,9 @@ class Shots : public WindowTest {
     SetRunMode();
     ClickDraw();
   }
+  void TearDown() override {
+    if (form) WindowTest::TearDown();  // a skipped test made no window
+  }
   void Save(const QPixmap& shot, const char* name) {
     ASSERT_TRUE(shot.save(dir_ + "/" + name)) << name;
   }
