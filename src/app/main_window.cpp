@@ -335,6 +335,7 @@ void TForm1::LineButtonClick() {
   FileButton->setFocus();  // Space or Enter now means NextPos
   StatusLine->SetText(kRunningText);
   const std::string notes = OverrideNote();
+  if (!notes.empty()) StatusLine->SetText(QString::fromStdString(notes) + " " + kRunningText);
   emit RunStarted();
 
   cnc::LineButtonClick(s_);

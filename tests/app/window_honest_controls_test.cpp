@@ -2,6 +2,7 @@
 // with the reason, DRAW names the program lines that override the selector or the field, and a
 // newly loaded program starts on a clean picture.
 #include <QTest>
+#include <QTimer>
 
 #include "window_fixture.h"
 
@@ -72,9 +73,18 @@ TEST_F(WindowTest, AnUnreadableRadiusIsNamedAgainInTheRunsReport) {
 TEST_F(WindowTest, DrawNamesTheLinesThatOverrideTheSelectorAndTheRadiusField) {
   // File lines: 1 comment, 2 G71, 3 the tool change, 4 own compensation.
   Open("; own tool and side\nG71\nM06T4\nG42\nG01X10Y0Z-1\nG40\nM02\n");
-  SetRunMode();
   form->ComboBox1->setCurrentIndex(0);
+  // Said when DRAW is pressed, before the first move ...
+  QString atStart;
+  AtEveryPause([&] {
+    if (atStart.isEmpty()) atStart = form->StatusLine->Text();
+    SetRunMode();
+  });
+  QTimer::singleShot(0, form.get(), [&] { atStart = form->StatusLine->Text(); });
   ClickDraw();
+  EXPECT_TRUE(atStart.startsWith("Line 4 (G42) overrides RadiusKorrektur. Line 3 (M06T4) overrides the tool radius field."))
+      << atStart.toStdString();
+  // ... and kept in the report after the run.
   QString text = form->StatusLine->Text();
   EXPECT_TRUE(text.startsWith("Program end reached")) << text.toStdString();
   EXPECT_TRUE(text.contains("Line 4 (G42) overrides RadiusKorrektur.")) << text.toStdString();
