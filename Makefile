@@ -5,11 +5,11 @@ BUILD     ?= build
 JOBS      ?= $(shell nproc)
 PACKAGES  := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-qpa-plugins \
              nlohmann-json3-dev \
-             xvfb xauth clang libclang-rt-14-dev
+             xvfb xauth clang libclang-rt-14-dev desktop-file-utils shared-mime-info dpkg-dev
 WERROR    := $(if $(CI),ON,OFF)
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test test-release test-sanitize run demo demo-headless bench fuzz clean
+.PHONY: all deps configure build test test-release test-sanitize run demo demo-headless bench fuzz package clean
 
 all: build
 
@@ -88,6 +88,11 @@ demo-headless:
 	$(BUILD)/cncsim-run --png "$(DEMO_PNG)" "$(DEMO)"
 	@echo "Run log: $(basename $(DEMO)).LOG"
 	@echo "Drawing: $(DEMO_PNG)"
+
+# `make package`: the Debian package (both binaries, desktop entry, icon, MIME type) in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/*.deb
 
 clean:
 	rm -rf $(BUILD)

@@ -3,14 +3,17 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,7 +21,10 @@
 #include <clocale>
 #include <limits>
 
+#include "app/radius_check.h"
 #include "app/run_report.h"
+#include "app/shortcuts.h"
+#include "program/control_overrides.h"
 #include "interpreter/run.h"
 #include "interpreter/work_offset.h"
 #include "program/line_source.h"
@@ -32,7 +38,7 @@ namespace {
 // The window's design size: the drawing area is 880 x 496 pixels inside its frame, as the
 // command-line tool draws by default, so both front ends draw the same picture.
 constexpr int kClientWidth = 900;
-constexpr int kDrawingHeight = 521 + 7;  // frame (8, 8) 884 x 513, then the gap above the panel
+constexpr int kDrawingHeight = 8 + 500 + 7;  // frame (8, 8) 884 x 500, then the gap above the panel
 constexpr int kPanelHeight = 57;
 constexpr QPoint kDesignPosition(289, 384);
 constexpr qint64 kFrameMillis = 16;  // about 60 repaints a second at most
@@ -60,6 +66,27 @@ QFont FixedFont(const QString& family, int pixels) {
               QFont::TypeWriter);
 }
 
+// Pixels kept free at the end of a label, so that the captions side by side read as separate words.
+constexpr int kCaptionGap = 5;
+
+// The captions keep the design's places and widths: where the font at hand is wider than the
+// design's, the caption is set a little narrower and, if need be, smaller, never cut.
+void FitCaption(QLabel* label, int width) {
+  const QFont base = label->font();
+  for (int pixels = base.pixelSize(); pixels >= 9; --pixels) {
+    for (int stretch = 100; stretch >= 85; stretch -= 5) {
+      QFont f = base;
+      f.setPixelSize(pixels);
+      f.setStretch(stretch);
+      if (QFontMetrics(f).horizontalAdvance(label->text()) <= width) {
+        label->setFont(f);
+        return;
+      }
+    }
+  }
+  label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect at) {
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
   b->setObjectName(name);
@@ -73,16 +100,22 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect 
   l->setObjectName(name);
   l->setTextFormat(Qt::PlainText);
   l->setGeometry(at);
-  // The captions grow to their text like the toolkit's static texts, so no font cuts them.
-  l->resize(std::max(at.width(), l->sizeHint().width()), at.height());
+  FitCaption(l, at.width() - kCaptionGap);
   return l;
 }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), canvas_(880, 496), s_(canvas_, *this) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      canvas_(880, 496),
+      s_(canvas_, *this),
+      measure_([this](QPoint at) { return PixelToUnits(s_, at); }) {
   BuildForm();
   FormCreate();
+  BuildExtras();
+  RestoreMemory();
+  InstallShortcuts(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -109,7 +142,8 @@ void TForm1::BuildForm() {
   white.setColor(QPalette::WindowText, QColor(0xA0, 0xA0, 0xA0));  // the frame line
   Temperaturferlauf->setPalette(white);
   auto* frameLayout = new QVBoxLayout(Temperaturferlauf);
-  frameLayout->setContentsMargins(1, 14, 1, 1);  // with the frame line: 880 x 496 inside 884 x 513
+  // The frame has no caption, so no strip is kept for one: 880 x 496 inside 884 x 500.
+  frameLayout->setContentsMargins(1, 1, 1, 1);
   PaintBox1 = new TPaintBox(canvas_, Temperaturferlauf);
   PaintBox1->setObjectName("PaintBox1");
   frameLayout->addWidget(PaintBox1);
@@ -291,10 +325,11 @@ QString TForm1::ExecuteOpenDialog() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters({"CNC Daten (*.CNC)", "alle Dateien (*.*)"});
   dialog.setDefaultSuffix("cnc");
-  dialog.setDirectory(QDir::currentPath());
+  dialog.setDirectory(DialogFolder());
   // The pattern *.CNC finds programs whatever the case of their extension, as users expect.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  memory_.lastFolder = dialog.directory().absolutePath();
   return dialog.selectedFiles().constFirst();
 }
 
@@ -313,6 +348,9 @@ bool TForm1::OpenProgram(const QString& path) {
   QString full = QFileInfo(path).absoluteFilePath();
   LoadProgram(s_, QFile::encodeName(full).toStdString());
   ShowReport(LoadReport(s_));
+  ClearPicture();
+  follower_.Follow(full);
+  if (s_.LoadError.empty()) RememberProgram(full);
   ShowLoadProblems();
   return true;
 }
@@ -359,6 +397,9 @@ void TForm1::LineButtonClick() {
   runningLine_ = 0;
   shownLine_ = -1;
   followTimer_->start();
+  const std::string notes = OverrideNote();
+  if (!notes.empty()) StatusLine->SetText(QString::fromStdString(notes) + " " + kRunningText);
+  emit RunStarted();
 
   cnc::LineButtonClick(s_);
 
@@ -366,10 +407,14 @@ void TForm1::LineButtonClick() {
   running_ = false;
   waiting_ = false;
   RepaintDrawing(Repaint::kAlways);
-  ShowReport(RunReport(s_, ClassifyRunEnd(s_, stopClicked_)));
+  Report report = RunReport(s_, ClassifyRunEnd(s_, stopClicked_));
+  AddNotes(report, reloadNote_.toStdString(), notes);
+  reloadNote_.clear();
+  ShowReport(report);
   AfterRun();
   emit RunEnded();
   if (closing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  else if (reloadPending_) QTimer::singleShot(0, this, &TForm1::FollowedFileChanged);
 }
 
 void TForm1::PaintBox1MouseMove(int x, int y) {
@@ -379,6 +424,7 @@ void TForm1::PaintBox1MouseMove(int x, int y) {
 // ---- Controls ----
 
 void TForm1::ProcessMessages() {
+  PaceRun();
   RepaintDrawing(Repaint::kThrottled);
   QCoreApplication::processEvents();
   // The pause leaves when it sees one of these right after this call: the run moves on.
@@ -463,6 +509,7 @@ void TForm1::ShowReport(const Report& report) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!running_) {
+    WriteWindowMemory(Memory());
     event->accept();
     return;
   }

@@ -12,13 +12,18 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <string>
 
 #include "app/cut_overlay.h"
+#include "app/file_follower.h"
+#include "app/measure_overlay.h"
+#include "app/pace.h"
 #include "app/paint_box.h"
 #include "app/program_pane.h"
 #include "app/run_report.h"
+#include "app/settings.h"
 #include "app/status_line.h"
 #include "app/up_down.h"
 #include "render/image_canvas.h"
@@ -58,6 +63,9 @@ class TForm1 : public QWidget, public Controls {
   QLineEdit* OffsetXEdit;
   QLineEdit* OffsetYEdit;
   QCheckBox* OffsetAuto;
+  QToolButton* RecentButton;  // beside File: the last programs opened
+  QCheckBox* FollowBox;       // reload the program when it changes on disk
+  QComboBox* PaceBox;         // how fast RUN goes: "max" or a multiple of the machine's time
 
   // ---- Handlers ----
   void FormCreate();
@@ -73,6 +81,19 @@ class TForm1 : public QWidget, public Controls {
   bool OpenProgram(const QString& path);
 
   bool Running() const { return running_; }
+
+  // ---- The picture, the radius check, following the file, what the window remembers ----
+  bool SavePicture(const QString& path);  // the drawing as PNG; false when it cannot be written
+  void SavePictureClick();                // asks where, then SavePicture
+  void CopyPicture();                     // the drawing to the clipboard
+  void CheckDrEdit();                     // colours the radius field and says what DRAW reads
+  void FollowedFileChanged();             // reload, and draw again now or after the run
+  WindowMemory Memory() const;            // what the settings keep, as the window shows it now
+  QString DialogFolder() const;           // where the file dialog opens
+  const QStringList& RecentPrograms() const { return memory_.recent; }
+  TFileFollower& Follower() { return follower_; }
+  TMeasureOverlay& Measure() { return measure_; }
+  TPacer& Pacer() { return pacer_; }
   SimState& State() { return s_; }
   ImageCanvas& Canvas() { return canvas_; }
 
@@ -103,6 +124,10 @@ class TForm1 : public QWidget, public Controls {
  signals:
   // The STEP pause is about to wait for the user's next input (a NextPos, STOP or RUN click).
   void WaitingForInput();
+  // DRAW has started a run.
+  void RunStarted();
+  // The followed program was read again after it changed on disk.
+  void Reloaded();
   // A run has ended and the window shows its report.
   void RunEnded();
 
@@ -130,6 +155,13 @@ class TForm1 : public QWidget, public Controls {
   void ShowLoadProblems();  // after a load: the note in the pane, DRAW only with a program
   void AfterRun();          // marks, selection and readout once a run has ended
   std::string Readout(uint16_t x, uint16_t y, int16_t z) const;
+  void BuildExtras();  // the controls beyond the design: recent programs, follow switch
+  void RestoreMemory();
+  void RememberProgram(const QString& path);
+  void FillRecentMenu();
+  void ClearPicture();
+  void PaceRun();  // waits until the wall clock has caught up with the chosen pace
+  std::string OverrideNote() const;  // what DRAW does not take from the controls, and why
 
   ImageCanvas canvas_;
   SimState s_;
@@ -149,6 +181,16 @@ class TForm1 : public QWidget, public Controls {
   int32_t runningLine_ = 0;        // file line of the block the main pass is executing
   int32_t shownLine_ = -1;         // the line the pane selected for the run last
   bool followRun_ = true;
+  TFileFollower follower_;
+  TMeasureOverlay measure_;
+  WindowMemory memory_;          // as read at start; the recent list and last folder kept current
+  bool reloadPending_ = false;   // the followed file changed during a run: reload after it
+  QString reloadNote_;           // "Reloaded at 14:03:12", put in front of the next report
+  QPalette drEditPalette_;       // the radius field's own colours, for a readable text
+  bool radiusWarned_ = false;    // the status line shows the radius field's problem
+  QString beforeRadiusWarning_;  // and what it showed before
+  TPacer pacer_;
+  bool pausedSincePace_ = false;  // a STEP pause came between two looks of the pacer
 };
 
 }  // namespace cnc

@@ -22,9 +22,15 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
   for (const QRect& r : outside)
     p.fillRect(r, Qt::white);
   if (overlay_) overlay_(p);
+  if (measure_) measure_->Paint(p);
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event) {
+  if (measure_ && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier)) {
+    measure_->Start(event->position().toPoint());
+    update();
+    return;
+  }
   QWidget::mousePressEvent(event);
   if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier) return;
   QPoint at = event->position().toPoint();
@@ -34,6 +40,19 @@ void TPaintBox::mousePressEvent(QMouseEvent* event) {
 void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
   QPoint at = event->position().toPoint();
   emit MouseMove(at.x(), at.y());
+  if (measure_ && measure_->Active()) {
+    measure_->MoveTo(at);
+    update();  // the whole area: the line and its label move anywhere
+  }
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (measure_ && measure_->Active() && event->button() == Qt::LeftButton) {
+    measure_->End();
+    update();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
 }
 
 void TPaintBox::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <functional>
 
+#include "app/measure_overlay.h"
 #include "render/image_canvas.h"
 
 namespace cnc {
@@ -18,6 +19,9 @@ class TPaintBox : public QWidget {
 
   // Drawn over the image at every repaint (the selected block's moves); the image stays as it is.
   void SetOverlay(std::function<void(QPainter&)> paint) { overlay_ = std::move(paint); }
+  // Shift+drag measures with this overlay (painted over the picture while the button is held).
+  void SetMeasure(TMeasureOverlay* measure) { measure_ = measure; }
+  TMeasureOverlay* Measure() const { return measure_; }
 
  signals:
   // The pointer moved over the drawing area; x, y in pixels from the top left.
@@ -31,11 +35,13 @@ class TPaintBox : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   ImageCanvas& canvas_;
   std::function<void(QPainter&)> overlay_;
+  TMeasureOverlay* measure_ = nullptr;
 };
 
 }  // namespace cnc

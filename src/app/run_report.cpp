@@ -42,6 +42,11 @@ Report LoadReport(const SimState& s) {
   return {loaded + ". Press DRAW to run it.", false};
 }
 
+void AddNotes(Report& report, const std::string& before, const std::string& after) {
+  if (!before.empty()) report.text = before + ". " + report.text;
+  if (!after.empty()) report.text += " " + after;
+}
+
 RunEnd ClassifyRunEnd(const SimState& s, bool stopClicked) {
   if (s.RunFault.kind != Fault::None) return RunEnd::kFault;
   if (stopClicked) return RunEnd::kStopped;

@@ -18,6 +18,8 @@ struct Report {
 
 Report LoadReport(const SimState& s);
 Report RunReport(const SimState& s, RunEnd end);
+// Puts `before` in front of the report's text and `after` behind it (each left out when empty).
+void AddNotes(Report& report, const std::string& before, const std::string& after);
 // The run's end as the state shows it after LineButtonClick: a fault, a STOP, or the program end.
 RunEnd ClassifyRunEnd(const SimState& s, bool stopClicked);
 

@@ -2,6 +2,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -19,7 +20,15 @@ constexpr int kWatchdogMillis = 5000;
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen screen is 800 x 800 unless configured: too small for the window's design
+    // size, which the window would shrink to fit. The tests give it a desktop-sized screen.
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+      std::string config = WriteFile(ScratchDir() + "/screen.json",
+                                     R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": 1600,)"
+                                     R"( "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+      qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
+    }
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};
@@ -37,6 +46,9 @@ class QtEnvironment : public ::testing::Environment {
 }  // namespace
 
 void WindowTest::SetUp() {
+  // Every test starts with nothing remembered: its own settings folder.
+  settingsDir = ScratchDir();
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settingsDir));
   form = std::make_unique<TForm1>();
   form->State().DecimalSeparator = '.';
   form->show();

@@ -45,6 +45,7 @@ class WindowTest : public ::testing::Test {
   bool LogHas(const std::string& line) const;
 
   std::unique_ptr<TForm1> form;
+  std::string settingsDir;  // where this test's windows keep their settings
   std::vector<PausePosition> pauses;  // one per STEP pause in which `act` ran
   bool watchdogFired = false;
 

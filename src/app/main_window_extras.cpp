@@ -1,0 +1,252 @@
+// The parts of the main window a machinist lives with beyond its design: the list of recent
+// programs beside File, following the program file, what the window remembers between starts,
+// the tool radius field's check, the notes on controls a program overrides, and the picture
+// saved or copied.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+#include <QThread>
+#include <QTime>
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "app/radius_check.h"
+#include "program/control_overrides.h"
+
+namespace cnc {
+
+namespace {
+
+constexpr QRect kRecentAt(516, 8, 12, 30);  // in the gap between File and the position display
+constexpr QRect kFollowAt(440, 39, 86, 17);  // below File, where the design has no label
+constexpr QRect kPaceAt(88, 39, 70, 17);    // below STOP, beside STEP/RUN's label
+constexpr int64_t kPaceSliceMillis = 8;     // the window answers input between slices of a wait
+constexpr int kTitleBarAllowance = 32;      // pixels the desktop's title bar takes above the window
+
+QString Stamp() {
+  return QTime::currentTime().toString("HH:mm:ss");
+}
+
+}  // namespace
+
+void TForm1::BuildExtras() {
+  RecentButton = new QToolButton(Panel1);
+  RecentButton->setObjectName("RecentButton");
+  RecentButton->setArrowType(Qt::DownArrow);
+  RecentButton->setPopupMode(QToolButton::InstantPopup);
+  RecentButton->setMenu(new QMenu(RecentButton));
+  RecentButton->setGeometry(kRecentAt);
+  RecentButton->setFocusPolicy(Qt::NoFocus);
+  RecentButton->setToolTip("The last programs opened");
+
+  FollowBox = new QCheckBox("Follow file", Panel1);
+  FollowBox->setObjectName("FollowBox");
+  FollowBox->setChecked(true);
+  FollowBox->setGeometry(kFollowAt);
+  FollowBox->setFocusPolicy(Qt::NoFocus);  // Tab keeps the panel's designed order
+  FollowBox->setToolTip("Reload the program when it changes on disk and draw it again");
+
+  drEditPalette_ = DR_Edit->palette();
+
+  connect(RecentButton->menu(), &QMenu::triggered, this, [this](QAction* a) { OpenProgram(a->data().toString()); });
+  connect(this, &TForm1::RunStarted, RecentButton, [this] { RecentButton->setEnabled(false); });
+  connect(this, &TForm1::RunEnded, RecentButton, [this] { RecentButton->setEnabled(!memory_.recent.isEmpty()); });
+  connect(FollowBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) follower_.Seen();  // a change made while it was off is not replayed
+  });
+  PaceBox = new QComboBox(Panel1);
+  PaceBox->setObjectName("PaceBox");
+  PaceBox->addItem("max", 0.0);
+  PaceBox->addItem("1x", 1.0);
+  PaceBox->addItem("10x", 10.0);
+  PaceBox->addItem("100x", 100.0);
+  PaceBox->setFont(StaticText2->font());
+  PaceBox->setGeometry(kPaceAt);
+  PaceBox->setFocusPolicy(Qt::NoFocus);  // Tab keeps the panel's designed order
+  PaceBox->setToolTip("Pace of a run: as fast as possible, or 1x, 10x, 100x the machine's own time "
+                      "(each move takes its length over its feed; G00 at 3000 units/min)");
+  connect(PaceBox, &QComboBox::currentIndexChanged, this, [this] {
+    pacer_.SetFactor(PaceBox->currentData().toDouble());
+    pacer_.Rebase();
+  });
+  connect(this, &TForm1::RunStarted, this, [this] { pacer_.Start(); });
+  connect(this, &TForm1::WaitingForInput, this, [this] { pausedSincePace_ = true; });
+
+  connect(&follower_, &TFileFollower::Changed, this, &TForm1::FollowedFileChanged);
+  connect(DR_Edit, &QLineEdit::textChanged, this, &TForm1::CheckDrEdit);
+  PaintBox1->SetMeasure(&measure_);
+}
+
+// ---- What the window remembers ----
+
+void TForm1::RestoreMemory() {
+  memory_ = ReadWindowMemory();
+  if (!memory_.geometry.isEmpty()) restoreGeometry(memory_.geometry);
+  if (!memory_.radiusText.isEmpty()) DR_Edit->setText(memory_.radiusText.left(DR_Edit->maxLength()));
+  ComboBox1->setCurrentIndex(memory_.compensationIndex);
+  FollowBox->setChecked(memory_.followFile);
+  FillRecentMenu();
+
+  // On a screen smaller than the window, the drawing area gives up what the screen lacks.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect room = screen->availableGeometry();
+    int w = std::clamp(width(), minimumWidth(), std::max(minimumWidth(), room.width()));
+    int h = std::clamp(height(), minimumHeight(), std::max(minimumHeight(), room.height() - kTitleBarAllowance));
+    resize(w, h);
+    move(std::clamp(x(), room.left(), std::max(room.left(), room.right() - w)),
+         std::clamp(y(), room.top(), std::max(room.top(), room.bottom() - h - kTitleBarAllowance)));
+  }
+}
+
+WindowMemory TForm1::Memory() const {
+  WindowMemory m = memory_;
+  m.geometry = saveGeometry();
+  m.radiusText = DR_Edit->text();
+  m.compensationIndex = ComboBox1->currentIndex();
+  m.followFile = FollowBox->isChecked();
+  return m;
+}
+
+void TForm1::RememberProgram(const QString& path) {
+  memory_.recent = WithRecentProgram(memory_.recent, path);
+  WriteRecentPrograms(memory_);
+  FillRecentMenu();
+}
+
+void TForm1::FillRecentMenu() {
+  QMenu* menu = RecentButton->menu();
+  menu->clear();
+  for (const QString& path : memory_.recent) {
+    QAction* a = menu->addAction(QFileInfo(path).fileName() + "   " + QFileInfo(path).absolutePath());
+    a->setData(path);
+  }
+  RecentButton->setEnabled(!memory_.recent.isEmpty() && !running_);
+}
+
+// The loaded program's folder first, then the folder the dialog was last used in.
+QString TForm1::DialogFolder() const {
+  if (!s_.ProgramFileName.empty()) {
+    QString folder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(s_.ProgramFileName))).absolutePath();
+    if (QDir(folder).exists()) return folder;
+  }
+  if (!memory_.lastFolder.isEmpty() && QDir(memory_.lastFolder).exists()) return memory_.lastFolder;
+  return QDir::currentPath();
+}
+
+// ---- Following the program file ----
+
+void TForm1::FollowedFileChanged() {
+  if (!FollowBox->isChecked() || follower_.Path().isEmpty()) return;
+  if (running_) {
+    reloadPending_ = true;  // LineButtonClick comes back here once the run has ended
+    return;
+  }
+  reloadPending_ = false;
+  OpenProgram(follower_.Path());
+  reloadNote_ = "Reloaded at " + Stamp();
+  Report load = LoadReport(s_);
+  StatusLine->SetText(reloadNote_ + ". " + QString::fromStdString(load.text), load.problem);
+  emit Reloaded();
+  if (s_.LoadError.empty() && LineButton->isEnabled()) LineButtonClick();
+  reloadNote_.clear();
+}
+
+// ---- A new program, the picture ----
+
+void TForm1::ClearPicture() {
+  measure_.End();
+  canvas_.Resize(std::max(1, PaintBox1->width()), std::max(1, PaintBox1->height()));
+  pictureDrawn_ = false;
+  PaintBox1->update();
+}
+
+bool TForm1::SavePicture(const QString& path) {
+  return canvas_.SavePng(path);
+}
+
+void TForm1::SavePictureClick() {
+  if (running_) return;  // the picture is not finished yet
+  QString suggested = DialogFolder() + "/picture.png";
+  if (!s_.ProgramFileName.empty()) {
+    QFileInfo program(QFile::decodeName(QByteArray::fromStdString(s_.ProgramFileName)));
+    suggested = program.absolutePath() + "/" + program.completeBaseName() + ".png";
+  }
+  QString path = QFileDialog::getSaveFileName(this, "Save the picture", suggested, "PNG (*.png)");
+  if (path.isEmpty()) return;
+  if (SavePicture(path)) {
+    StatusLine->SetText("Picture saved as " + path + ".");
+  } else {
+    StatusLine->SetText("Cannot save the picture as " + path + ".", true);
+  }
+}
+
+void TForm1::CopyPicture() {
+  if (running_) return;
+  QApplication::clipboard()->setImage(canvas_.Image());
+  StatusLine->SetText("Picture copied.");
+}
+
+// ---- The radius field and the controls a program overrides ----
+
+void TForm1::CheckDrEdit() {
+  RadiusCheck check = CheckRadiusText(DR_Edit->text());
+  QPalette colours = drEditPalette_;
+  if (!check.ok) colours.setColor(QPalette::Text, QColor(0xD0, 0x00, 0x00));
+  DR_Edit->setPalette(colours);
+  DR_Edit->setProperty("unreadable", !check.ok);
+  if (running_) return;  // a tool change of the run writes the field: the status line is the run's
+  if (!check.ok) {
+    if (!radiusWarned_) beforeRadiusWarning_ = StatusLine->Text();
+    radiusWarned_ = true;
+    StatusLine->SetText(check.problem, true);
+  } else if (radiusWarned_) {
+    radiusWarned_ = false;
+    StatusLine->SetText(beforeRadiusWarning_);
+  }
+}
+
+// ---- Pace ----
+
+void TForm1::PaceRun() {
+  if (!running_) return;
+  pacer_.Account(s_);
+  if (pausedSincePace_) {
+    pausedSincePace_ = false;
+    pacer_.Rebase();  // the time the user took is not the machine's
+    return;
+  }
+  int64_t ahead = pacer_.MillisAhead();
+  if (ahead < -TPacer::kMaxLagMillis) pacer_.Rebase();
+  while (ahead > 0 && !s_.StopRequested && !closing_) {
+    RepaintDrawing(Repaint::kThrottled);  // the drawing and the readout follow the machine
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(std::min(ahead, kPaceSliceMillis)));
+    ahead = pacer_.MillisAhead();
+  }
+}
+
+std::string TForm1::OverrideNote() const {
+  std::string note;
+  ControlOverrides found = FindControlOverrides(s_.ProgramLines);
+  if (found.compensation.Found()) {
+    note += "Line " + std::to_string(found.compensation.fileLine) + " (" + found.compensation.text +
+            ") overrides RadiusKorrektur.";
+  }
+  if (found.tool.Found()) {
+    if (!note.empty()) note += " ";
+    note += "Line " + std::to_string(found.tool.fileLine) + " (" + found.tool.text +
+            ") overrides the tool radius field.";
+  }
+  RadiusCheck check = CheckRadiusText(DR_Edit->text());
+  if (!check.ok) {
+    if (!note.empty()) note += " ";
+    note += "The tool radius \"" + DR_Edit->text().toStdString() + "\" was read as " + std::to_string(check.value) + ".";
+  }
+  return note;
+}
+
+}  // namespace cnc

@@ -1,0 +1,41 @@
+// TPacer: lets a run in the window go at a multiple of the machine's own time instead of as fast
+// as it can. The machine time of the travel since the last look is its length over the feed in
+// force (program units per minute; G00 at the rapid rate); the window sleeps until the wall clock
+// has caught up with machine time divided by the factor.
+#pragma once
+
+#include <QElapsedTimer>
+#include <cstdint>
+
+#include "state/sim_state.h"
+
+namespace cnc {
+
+class TPacer {
+ public:
+  // Rapid moves (G00) in program units per minute, until the window has a setting for the rate.
+  static constexpr double kRapidUnitsPerMinute = 3000.0;
+  // Behind by more than this (a slow repaint, a dragged window), the pace starts afresh rather
+  // than racing to catch up.
+  static constexpr int64_t kMaxLagMillis = 250;
+
+  void SetFactor(double factor) { factor_ = factor; }  // 0: as fast as possible
+  double Factor() const { return factor_; }
+
+  void Start();                      // at DRAW: nothing travelled yet
+  void Account(const SimState& s);   // adds the machine time of the travel since the last call
+  void Rebase();                     // after a STEP pause: the wait is no machine time
+  int64_t MillisAhead() const;       // how long the window must wait for the wall clock, in ms
+  double MachineSeconds() const { return machineSeconds_; }
+
+ private:
+  double factor_ = 0;
+  bool tracking_ = false;  // the main pass has begun: its positions are the machine's
+  uint16_t lastX_ = 0, lastY_ = 0;  // steps
+  int16_t lastZ_ = 0;               // whole program units
+  double machineSeconds_ = 0;       // machine time of the main pass so far, in seconds
+  double baseSeconds_ = 0;          // machine time at the moment the wall clock was started
+  QElapsedTimer wall_;
+};
+
+}  // namespace cnc

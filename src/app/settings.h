@@ -1,0 +1,32 @@
+// What the window remembers between starts, read and written with QSettings in one place: the
+// user's settings file of "cncsim" (an ini file; tests point QSettings::setPath at a scratch folder).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace cnc {
+
+struct WindowMemory {
+  static constexpr int kRecentCount = 10;
+
+  QByteArray geometry;        // the window's place and size (QWidget::saveGeometry)
+  QString radiusText;         // the tool radius field's text, as typed
+  int compensationIndex = 1;  // the selector: 0 "Links", 1 "keine", 2 "Rechts"
+  bool followFile = true;     // reload the program when it changes on disk
+  QString lastFolder;         // where the file dialog was last used
+  QStringList recent;         // the last programs opened, newest first, at most kRecentCount
+  // The work offset and the rapid rate are remembered here too, beside the fields above, once the
+  // window has controls for them.
+};
+
+WindowMemory ReadWindowMemory();
+void WriteWindowMemory(const WindowMemory& memory);
+// Only the list of recent programs and the last folder, written as soon as a program is opened.
+void WriteRecentPrograms(const WindowMemory& memory);
+
+// The recent list with path put in front (an earlier entry of it removed), cut to kRecentCount.
+QStringList WithRecentProgram(QStringList recent, const QString& path);
+
+}  // namespace cnc

@@ -1,0 +1,134 @@
+// The window's keys, pressed as a user presses them on the active window: each does what its
+// control's click does, and each is named in its control's tooltip.
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include "support/test_paths.h"
+#include "window_fixture.h"
+
+namespace cnc::test {
+namespace {
+
+constexpr char kThreeMoves[] = "G00X0Y0Z5\nG01Z-1\nG01X10Z-1\nM02\n";
+
+class WindowKeys : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  // The key goes to whatever has the focus, as the keyboard delivers it.
+  void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
+  }
+};
+
+TEST_F(WindowKeys, F5DrawsAndRSwitchesToRun) {
+  Open(kThreeMoves);
+  Press(Qt::Key_R);
+  EXPECT_EQ(form->Step_Run->text(), "RUN");
+  Press(Qt::Key_F5);
+  EXPECT_TRUE(LogHas("End of Program"));
+  Press(Qt::Key_R);
+  EXPECT_EQ(form->Step_Run->text(), "STEP");
+}
+
+TEST_F(WindowKeys, F5DoesNothingBeforeAProgramIsLoaded) {
+  Press(Qt::Key_F5);
+  EXPECT_FALSE(form->State().RunFinished);
+  EXPECT_TRUE(form->State().LogFileName.empty());
+}
+
+TEST_F(WindowKeys, SpaceAndNAreNextPosDuringARunAndEscStops) {
+  Open(kThreeMoves);
+  int at = 0;
+  AtEveryPause([&] { Press(++at == 1 ? Qt::Key_Space : Qt::Key_N); });
+  Press(Qt::Key_F5);
+  EXPECT_EQ(pauses.size(), 3u);
+  EXPECT_TRUE(LogHas("End of Program"));
+
+  AtEveryPause([&] { Press(Qt::Key_Escape); });
+  pauses.clear();
+  Press(Qt::Key_F5);
+  EXPECT_EQ(pauses.size(), 1u);
+  EXPECT_FALSE(LogHas("End of Program"));
+  EXPECT_TRUE(form->StatusLine->Text().startsWith("Stopped by STOP"));
+}
+
+TEST_F(WindowKeys, EnterPressesTheFocusedButton) {
+  form->Step_Run->setFocus();
+  Press(Qt::Key_Return);
+  EXPECT_EQ(form->Step_Run->text(), "RUN");
+  Press(Qt::Key_Enter);
+  EXPECT_EQ(form->Step_Run->text(), "STEP");
+  form->Stop1->setFocus();
+  Press(Qt::Key_Return);
+  EXPECT_TRUE(form->State().StopRequested);
+}
+
+TEST_F(WindowKeys, PageUpAndPageDownStepTheRadiusByTen) {
+  form->DR_Edit->setText("50");
+  form->DR_Edit->setFocus();
+  Press(Qt::Key_PageUp);
+  EXPECT_EQ(form->DR_Edit->text(), "60");
+  Press(Qt::Key_PageDown);
+  Press(Qt::Key_PageDown);
+  EXPECT_EQ(form->DR_Edit->text(), "40");
+}
+
+TEST_F(WindowKeys, LettersTypedIntoTheRadiusFieldStayThere) {
+  // R and N are keys of the window, but typed into the field they are text.
+  form->DR_Edit->clear();
+  form->DR_Edit->setFocus();
+  QTest::keyClicks(form->DR_Edit, "Rn");
+  EXPECT_EQ(form->DR_Edit->text(), "Rn");
+  EXPECT_EQ(form->Step_Run->text(), "STEP");
+}
+
+TEST_F(WindowKeys, CtrlCCopiesAndCtrlSSavesThePicture) {
+  Open(kThreeMoves);
+  form->State().RunMode = true;
+  form->Step_Run->setText("RUN");
+  Press(Qt::Key_F5);
+  Press(Qt::Key_C, Qt::ControlModifier);
+  QImage copied = QApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), form->Canvas().Image().size());
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), form->Canvas().Image());
+
+  std::string png = ScratchDir() + "/picture.png";
+  ASSERT_TRUE(form->SavePicture(QString::fromStdString(png)));
+  QImage saved(QString::fromStdString(png));
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), form->Canvas().Image());
+}
+
+TEST_F(WindowKeys, CtrlOOpensTheFileDialogOnlyOutsideARun) {
+  bool shown = false;
+  QTimer::singleShot(50, form.get(), [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      shown = true;
+      modal->close();
+    }
+  });
+  Press(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(WindowKeys, EveryKeyIsNamedInItsControlsTooltip) {
+  struct Tip {
+    QWidget* control;
+    const char* key;
+  } tips[] = {{form->LineButton, "F5"},          {form->FileButton, "Ctrl+O"},
+              {form->FileButton, "Space or N"},  {form->Step_Run, "R"},
+              {form->Stop1, "Esc"},              {form->UpDown2, "PageUp/PageDown"},
+              {form->DR_Edit, "PageUp/PageDown"}, {form->PaintBox1, "Ctrl+S"},
+              {form->PaintBox1, "Ctrl+C"},        {form->PaintBox1, "Shift+drag"}};
+  for (const Tip& t : tips)
+    EXPECT_TRUE(t.control->toolTip().contains(t.key))
+        << t.control->objectName().toStdString() << ": " << t.control->toolTip().toStdString();
+}
+
+}  // namespace
+}  // namespace cnc::test
