@@ -79,6 +79,8 @@ class TForm1 : public QWidget, public Controls {
   // Loads a program as if it had been chosen in the file dialog (outside a run only); false when
   // a run is under way and nothing was loaded.
   bool OpenProgram(const QString& path);
+  // The machine's rapid rate in millimetres per minute (timing and pace of G00 moves); remembered.
+  void SetRapidRate(double millimetresPerMinute);
 
   bool Running() const { return running_; }
 
@@ -159,6 +161,7 @@ class TForm1 : public QWidget, public Controls {
   void RestoreMemory();
   void RememberProgram(const QString& path);
   void FillRecentMenu();
+  void AskRapidRate();  // the rapid rate dialog, from the File button's menu
   void ClearPicture();
   void PaceRun();  // waits until the wall clock has caught up with the chosen pace
   std::string OverrideNote() const;  // what DRAW does not take from the controls, and why

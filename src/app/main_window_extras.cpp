@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMenu>
 #include <QScreen>
 #include <QThread>
@@ -41,7 +42,7 @@ void TForm1::BuildExtras() {
   RecentButton->setMenu(new QMenu(RecentButton));
   RecentButton->setGeometry(kRecentAt);
   RecentButton->setFocusPolicy(Qt::NoFocus);
-  RecentButton->setToolTip("The last programs opened");
+  RecentButton->setToolTip("The last programs opened, and the rapid rate");
 
   FollowBox = new QCheckBox("Follow file", Panel1);
   FollowBox->setObjectName("FollowBox");
@@ -52,9 +53,11 @@ void TForm1::BuildExtras() {
 
   drEditPalette_ = DR_Edit->palette();
 
-  connect(RecentButton->menu(), &QMenu::triggered, this, [this](QAction* a) { OpenProgram(a->data().toString()); });
+  connect(RecentButton->menu(), &QMenu::triggered, this, [this](QAction* a) {
+    if (a->data().isValid()) OpenProgram(a->data().toString());
+  });
   connect(this, &TForm1::RunStarted, RecentButton, [this] { RecentButton->setEnabled(false); });
-  connect(this, &TForm1::RunEnded, RecentButton, [this] { RecentButton->setEnabled(!memory_.recent.isEmpty()); });
+  connect(this, &TForm1::RunEnded, RecentButton, [this] { RecentButton->setEnabled(true); });
   connect(FollowBox, &QCheckBox::toggled, this, [this](bool on) {
     if (on) follower_.Seen();  // a change made while it was off is not replayed
   });
@@ -89,6 +92,10 @@ void TForm1::RestoreMemory() {
   if (!memory_.radiusText.isEmpty()) DR_Edit->setText(memory_.radiusText.left(DR_Edit->maxLength()));
   ComboBox1->setCurrentIndex(memory_.compensationIndex);
   FollowBox->setChecked(memory_.followFile);
+  OffsetXEdit->setText(memory_.offsetX);
+  OffsetYEdit->setText(memory_.offsetY);
+  OffsetAuto->setChecked(memory_.offsetAuto);
+  s_.RapidRate = memory_.rapidRate;
   FillRecentMenu();
 
   // On a screen smaller than the window, the drawing area gives up what the screen lacks.
@@ -108,6 +115,10 @@ WindowMemory TForm1::Memory() const {
   m.radiusText = DR_Edit->text();
   m.compensationIndex = ComboBox1->currentIndex();
   m.followFile = FollowBox->isChecked();
+  m.offsetX = OffsetXEdit->text();
+  m.offsetY = OffsetYEdit->text();
+  m.offsetAuto = OffsetAuto->isChecked();
+  m.rapidRate = s_.RapidRate;
   return m;
 }
 
@@ -124,7 +135,24 @@ void TForm1::FillRecentMenu() {
     QAction* a = menu->addAction(QFileInfo(path).fileName() + "   " + QFileInfo(path).absolutePath());
     a->setData(path);
   }
-  RecentButton->setEnabled(!memory_.recent.isEmpty() && !running_);
+  // The machine's rapid rate lives here too: the panel has no room for another field.
+  menu->addSeparator();
+  QAction* rapid = menu->addAction(QString("Rapid rate %1 mm/min...").arg(s_.RapidRate));
+  connect(rapid, &QAction::triggered, this, &TForm1::AskRapidRate);
+  RecentButton->setEnabled(!running_);
+}
+
+void TForm1::AskRapidRate() {
+  bool ok = false;
+  double rate = QInputDialog::getDouble(this, "Rapid rate", "G00 moves are timed at (mm/min):", s_.RapidRate, 1,
+                                        WindowMemory::kMaxRapidRate, 0, &ok);
+  if (ok) SetRapidRate(rate);
+}
+
+void TForm1::SetRapidRate(double millimetresPerMinute) {
+  s_.RapidRate = millimetresPerMinute;
+  memory_.rapidRate = millimetresPerMinute;
+  FillRecentMenu();
 }
 
 // The loaded program's folder first, then the folder the dialog was last used in.

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "view/run_account.h"
+
 namespace cnc {
 
 void TPacer::Start() {
@@ -36,7 +38,8 @@ void TPacer::Account(const SimState& s) {
   lastX_ = s.PosX;
   lastY_ = s.PosY;
   lastZ_ = s.PosZ;
-  const double feed = s.RapidMode ? kRapidUnitsPerMinute : static_cast<double>(s.FeedRate);
+  const double feed =
+      s.RapidMode ? static_cast<double>(RapidUnitsPerMinute(s)) : static_cast<double>(s.FeedRate);
   if (feed <= 0) return;  // no feed yet: nothing to pace by
   machineSeconds_ += std::sqrt(dx * dx + dy * dy + dz * dz) / feed * 60.0;
 }

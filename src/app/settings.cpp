@@ -8,6 +8,8 @@ namespace cnc {
 
 namespace {
 
+constexpr double kMaxRapidRate = WindowMemory::kMaxRapidRate;
+
 QSettings Store() {
   return QSettings(QSettings::IniFormat, QSettings::UserScope, "cncsim", "cncsim");
 }
@@ -16,7 +18,10 @@ constexpr char kGeometry[] = "window/geometry";
 constexpr char kRadius[] = "controls/toolRadius";
 constexpr char kCompensation[] = "controls/compensation";
 constexpr char kFollow[] = "controls/followFile";
-// Keys of the work offset and the rapid rate go here: "controls/workOffset", "controls/rapidRate".
+constexpr char kOffsetX[] = "controls/workOffsetX";
+constexpr char kOffsetY[] = "controls/workOffsetY";
+constexpr char kOffsetAuto[] = "controls/workOffsetAuto";
+constexpr char kRapidRate[] = "controls/rapidRate";
 constexpr char kLastFolder[] = "files/lastFolder";
 constexpr char kRecent[] = "files/recent";
 
@@ -31,6 +36,11 @@ WindowMemory ReadWindowMemory() {
   int comp = s.value(kCompensation, m.compensationIndex).toInt(&ok);
   if (ok && comp >= 0 && comp <= 2) m.compensationIndex = comp;
   m.followFile = s.value(kFollow, m.followFile).toBool();
+  m.offsetX = s.value(kOffsetX, m.offsetX).toString();
+  m.offsetY = s.value(kOffsetY, m.offsetY).toString();
+  m.offsetAuto = s.value(kOffsetAuto, m.offsetAuto).toBool();
+  double rapid = s.value(kRapidRate, m.rapidRate).toDouble(&ok);
+  if (ok && rapid > 0 && rapid <= kMaxRapidRate) m.rapidRate = rapid;
   m.lastFolder = s.value(kLastFolder).toString();
   m.recent = s.value(kRecent).toStringList().mid(0, WindowMemory::kRecentCount);
   return m;
@@ -42,6 +52,10 @@ void WriteWindowMemory(const WindowMemory& m) {
   s.setValue(kRadius, m.radiusText);
   s.setValue(kCompensation, m.compensationIndex);
   s.setValue(kFollow, m.followFile);
+  s.setValue(kOffsetX, m.offsetX);
+  s.setValue(kOffsetY, m.offsetY);
+  s.setValue(kOffsetAuto, m.offsetAuto);
+  s.setValue(kRapidRate, m.rapidRate);
   s.setValue(kLastFolder, m.lastFolder);
   s.setValue(kRecent, m.recent);
 }

@@ -10,6 +10,7 @@ namespace cnc {
 
 struct WindowMemory {
   static constexpr int kRecentCount = 10;
+  static constexpr double kMaxRapidRate = 1e6;  // millimetres per minute; a larger stored value is ignored
 
   QByteArray geometry;        // the window's place and size (QWidget::saveGeometry)
   QString radiusText;         // the tool radius field's text, as typed
@@ -17,8 +18,10 @@ struct WindowMemory {
   bool followFile = true;     // reload the program when it changes on disk
   QString lastFolder;         // where the file dialog was last used
   QStringList recent;         // the last programs opened, newest first, at most kRecentCount
-  // The work offset and the rapid rate are remembered here too, beside the fields above, once the
-  // window has controls for them.
+  QString offsetX = "0";       // the work offset fields, program units, as typed
+  QString offsetY = "0";
+  bool offsetAuto = false;    // the work offset is found at DRAW
+  double rapidRate = 3000;    // millimetres per minute at which G00 moves are timed and paced
 };
 
 WindowMemory ReadWindowMemory();

@@ -58,12 +58,6 @@ bool RapidMove(const SimState& s) {
   return s.RapidMode && !pocket;
 }
 
-// The rapid rate is the machine's, in millimetres per minute; a G70 program counts in inches.
-long double RapidUnitsPerMinute(const SimState& s) {
-  const long double rate = s.RapidRate;
-  return s.StepsPerUnit == 39 ? rate / kMillimetresPerInch : rate;
-}
-
 void TakeLength(SimState& s, long double units) {
   RunAccount& a = s.Account;
   if (RapidMove(s)) {
@@ -90,6 +84,12 @@ long double Units(const SimState& s, long double steps) {
 }
 
 }  // namespace
+
+// The rapid rate is the machine's, in millimetres per minute; a G70 program counts in inches.
+long double RapidUnitsPerMinute(const SimState& s) {
+  const long double rate = s.RapidRate;
+  return s.StepsPerUnit == 39 ? rate / kMillimetresPerInch : rate;
+}
 
 void AccountLinearMove(SimState& s) {
   const int64_t dx = SignedDelta(s.AxisX, kStepXMinus);

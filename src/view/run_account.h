@@ -13,6 +13,9 @@ namespace cnc {
 // AxisZ; called once per move of the main pass, before its first step.
 void AccountLinearMove(SimState& s);
 
+// The rapid rate (RapidRate, millimetres per minute) in program units per minute.
+long double RapidUnitsPerMinute(const SimState& s);
+
 // An arc about to be stepped about (CenterX, CenterY) with ArcRadius, from angle a0 to a1 as
 // normalised for the stepping (the sweep is |a1 - a0|).
 void AccountArcMove(SimState& s, float a0, float a1);

@@ -133,6 +133,10 @@ TEST_F(Remember, ASecondWindowReadsWhatTheFirstWrote) {
   form->DR_Edit->setText("35");
   form->ComboBox1->setCurrentIndex(2);
   form->FollowBox->setChecked(false);
+  form->OffsetXEdit->setText("12.5");
+  form->OffsetYEdit->setText("-3");
+  form->OffsetAuto->setChecked(true);
+  form->SetRapidRate(4500);
   form->resize(850, 560);
   form->move(40, 50);
   QTest::qWait(50);
@@ -143,6 +147,10 @@ TEST_F(Remember, ASecondWindowReadsWhatTheFirstWrote) {
   EXPECT_EQ(again.DR_Edit->text(), "35");
   EXPECT_EQ(again.ComboBox1->currentIndex(), 2);
   EXPECT_FALSE(again.FollowBox->isChecked());
+  EXPECT_EQ(again.OffsetXEdit->text(), "12.5");
+  EXPECT_EQ(again.OffsetYEdit->text(), "-3");
+  EXPECT_TRUE(again.OffsetAuto->isChecked());
+  EXPECT_EQ(again.State().RapidRate, 4500);
   EXPECT_EQ(again.RecentPrograms(), QStringList({QString::fromStdString(second), QString::fromStdString(first)}));
   EXPECT_EQ(again.size(), placed.size());
   again.show();
