@@ -22,12 +22,14 @@ constexpr const char* kUsage =
     "  --size WxH        drawing area in pixels, each side 1 to 16384 (default 880x496)\n"
     "  --png FILE        write the final drawing as a PNG image\n"
     "  --steps FILE      write every step mask of the output hook, one byte per step, in order\n"
-    "  --max-steps N     stop the run after N steps (0: no limit)\n"
+    "  --max-steps N     stop the run after N steps, each line the preview draws counting as one\n"
+    "                    (0: no limit)\n"
     "  --help            print this text\n"
     "\n"
     "Prints one line: steps=N blocks=N ms=T\n"
-    "Exit status: 0 the run reached the program end; 2 usage error, unreadable program or an output\n"
-    "file that cannot be written; 3 stopped by --max-steps; 4 ended by a fault of the program.\n";
+    "Exit status: 0 the run reached the program end; 2 nothing ran: usage error, unreadable program,\n"
+    "refused output file or not enough memory; 3 stopped by --max-steps; 4 ended by a fault of the\n"
+    "program; 5 the run took place but an output could not be written (the incomplete file is removed).\n";
 
 // A whole text of decimal digits as an unsigned number; nothing else (no sign, no blank) fits.
 std::optional<uint64_t> ParseUnsigned(std::string_view text) {
