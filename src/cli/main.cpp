@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QString>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
@@ -170,6 +171,9 @@ int main(int argc, char** argv) {
   // platform plugin and no display. The window's application sets the C library's locale from
   // the environment; the same here keeps the decimal separator of both front ends alike.
   std::setlocale(LC_ALL, "");
+  // An output FIFO whose reader goes away is a failed write (status 5 with its reason), not a
+  // silent death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     return Run(parsed.options);
   } catch (const std::bad_alloc&) {

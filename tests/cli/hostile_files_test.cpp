@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/run_tool.h"
@@ -191,6 +193,31 @@ TEST(HostileFilesFifo, APngFifoWithAReaderGetsThePicture) {
     got.append(buffer, static_cast<size_t>(n));
   close(reader);
   EXPECT_EQ(got.rfind("\x89PNG", 0), 0u) << got.size() << " bytes";
+}
+
+// A step stream into a pipe whose reader leaves early (`| head -c 100`): the write fails, the
+// tool says why and ends with status 5, not killed by the signal.
+TEST(HostileFilesFifo, AStepFifoWhoseReaderLeavesGivesStatusFive) {
+  Scene sc;
+  const std::string fifo = sc.In("steps");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // The reader takes a few bytes once the stream flows, then goes away.
+  std::thread head([reader] {
+    char bytes[100];
+    for (int tries = 0; tries < 5000 && read(reader, bytes, sizeof bytes) <= 0; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    close(reader);
+  });
+  // Far more than a pipe holds: the tool writes on after the reader has gone.
+  WriteFile(sc.program, "G71\r\nG00X0Y0Z2\r\nG01X0Y0Z-1\r\nG01X3000Y2000Z-1\r\nM30\r\n");
+  ToolResult r = RunTool({"--steps", fifo, sc.program});
+  head.join();
+  ASSERT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_NE(r.err.find("cannot write the step file " + fifo + ": Broken pipe"), std::string::npos) << r.err;
+  EXPECT_TRUE(IsFifo(fifo));
 }
 
 // /dev/stdin reaching a regular file runs, but no log is created among the device files.
