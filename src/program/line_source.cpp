@@ -178,9 +178,8 @@ ReadResult ReadRegularFile(int fd, const std::string& path, uint64_t size, Progr
   return r;
 }
 
-// What a file that is not a regular file is, for the message that refuses it.
+// What a file that is neither a regular file nor a folder is, for the message that refuses it.
 const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
