@@ -51,16 +51,20 @@ test-sanitize: deps
 bench: deps
 	bench/run_bench.sh
 
-# `make fuzz FUZZ_SECONDS=600`: the program fuzzer (clang, libFuzzer, ASan and UBSan) for a while.
+# `make fuzz FUZZ_SECONDS=600`: the program fuzzer (clang, libFuzzer, ASan and UBSan) for a while,
+# on inputs up to FUZZ_MAX_LEN bytes, drawing on the real image canvas.
 FUZZ_SECONDS ?= 60
+FUZZ_MAX_LEN ?= 65536
+# e.g. FUZZ_FLAGS=-len_control=0: long inputs from the start instead of growing towards FUZZ_MAX_LEN
+FUZZ_FLAGS   ?=
 FUZZ_BUILD   ?= build-fuzz
 fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCNCSIM_FUZZ=ON -DCNCSIM_GUI=OFF \
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCNCSIM_FUZZ=ON -DCNCSIM_GUI=ON \
 	  -DCNCSIM_BENCH=OFF -DCNCSIM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target program_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/fuzz/program_fuzz $(FUZZ_BUILD)/corpus fuzz/corpus -dict=fuzz/cnc.dict \
-	  -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=2048
+	  -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=10 -rss_limit_mb=2048 $(FUZZ_FLAGS)
 
 # `make run`: the window on the demo when there is a display and the window was built; otherwise
 # the same program headless through cncsim-run, saying where the log and the picture went.

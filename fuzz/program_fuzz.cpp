@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as a program file, loaded and run headless as DRAW runs it in RUN
-// mode, with a step budget so that a valid but endless-looking program still ends. A crash, a
+// mode on the real image canvas (small, so that every input is cheap to draw), with a step budget so that a valid but endless-looking program still ends. A crash, a
 // sanitizer report, a hang (libFuzzer's -timeout), stored lines that differ from a plain reading of
 // the file, a NaN or infinity in the geometry while the machine moves, a run that goes on stepping
 // long after its budget is spent, or a window left unusable after the run is a finding: the target
@@ -12,6 +12,7 @@
 
 #include "interpreter/run.h"
 #include "program/line_source.h"
+#include "render/image_canvas.h"
 
 namespace {
 
@@ -44,15 +45,19 @@ void CheckGeometry(const cnc::SimState& s) {
   }
 }
 
-// Draws nothing; at every line drawn (every step on the drawing, and the preview's lines) it looks
-// at the run's geometry and at how far the run has gone past its step budget.
-class CheckingCanvas : public cnc::NullCanvas {
+// The drawing area of every run: small, yet every line still goes through the real rasterizer
+// with its clipping of far coordinates, wide pens and pen modes.
+constexpr int kCanvasWidth = 64, kCanvasHeight = 48;
+
+// Draws on the real image; at every line drawn (every step on the drawing, and the preview's
+// lines) it looks at the run's geometry and at how far the run has gone past its step budget.
+class CheckingCanvas : public cnc::ImageCanvas {
  public:
-  using NullCanvas::NullCanvas;
+  using ImageCanvas::ImageCanvas;
   const cnc::SimState* state = nullptr;
 
   void LineTo(int x, int y) override {
-    NullCanvas::LineTo(x, y);
+    ImageCanvas::LineTo(x, y);
     if (state == nullptr) return;
     CheckGeometry(*state);
     if (state->StepCount > kMaxSteps + kStepsAfterBudget) Finding("the run ignores its step budget");
@@ -135,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  CheckingCanvas canvas(880, 496);
+  CheckingCanvas canvas(kCanvasWidth, kCanvasHeight);
   cnc::BasicControls controls;
   SetControls(controls, data, size);
   cnc::SimState s(canvas, controls);
@@ -151,5 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cnc::LineButtonClick(s);
     CheckAfterRun(s, controls);
   }
+  // The finished picture, as cncsim-run saves it: painting ends and the image must be whole.
+  const QImage& image = canvas.Image();
+  if (image.width() != kCanvasWidth || image.height() != kCanvasHeight) Finding("the image lost its size");
   return 0;
 }

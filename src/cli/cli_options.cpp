@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "  --size WxH        drawing area in pixels, each side 1 to 16384 (default 880x496)\n"
     "  --png FILE        write the final drawing as a PNG image\n"
     "  --steps FILE      write every step mask of the output hook, one byte per step, in order\n"
-    "  --max-steps N     stop the run after N steps (0: no limit)\n"
+    "  --max-steps N     stop the run after N steps, each line the preview draws counting as one\n"
+    "                    (0: no limit)\n"
     "  --offset X,Y      work offset in program units, added to absolute X and Y (default 0,0);\n"
     "                    auto: the smallest whole-unit offset that puts the tool at X, Y >= 0\n"
     "  --rapid RATE      rapid rate of G00 moves for the machining time, mm/min (default 3000)\n"
@@ -33,8 +34,9 @@ constexpr const char* kUsage =
     "  --help            print this text\n"
     "\n"
     "Prints one line: steps=N blocks=N ms=T time_s=S (S the machining time, or unknown)\n"
-    "Exit status: 0 the run reached the program end; 2 usage error, unreadable program or an output\n"
-    "file that cannot be written; 3 stopped by --max-steps; 4 ended by a fault of the program.\n";
+    "Exit status: 0 the run reached the program end; 2 nothing ran: usage error, unreadable program,\n"
+    "refused output file or not enough memory; 3 stopped by --max-steps; 4 ended by a fault of the\n"
+    "program; 5 the run took place but an output could not be written (the incomplete file is removed).\n";
 
 // A whole text of decimal digits as an unsigned number; nothing else (no sign, no blank) fits.
 std::optional<uint64_t> ParseUnsigned(std::string_view text) {

@@ -1,10 +1,6 @@
 // The JSON report of cncsim-run, built with nlohmann-json: the fields a script reads after a run.
 #include "cli/json_report.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -16,15 +12,6 @@
 namespace cnc::cli {
 namespace {
 
-// A file is one of the others when its name is the same or, both existing, its device and inode.
-bool SameFile(const struct stat& st, const std::string& path, const std::string& other) {
-  if (path == other) return true;
-  struct stat so;
-  return stat(other.c_str(), &so) == 0 && so.st_dev == st.st_dev && so.st_ino == st.st_ino;
-}
-
-constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
 nlohmann::json LineAndText(uint32_t fileLine, const std::string& text) {
   nlohmann::json j;
   j["line"] = fileLine > 0 ? nlohmann::json(fileLine) : nlohmann::json(nullptr);
@@ -33,26 +20,6 @@ nlohmann::json LineAndText(uint32_t fileLine, const std::string& text) {
 }
 
 }  // namespace
-
-std::string CheckReportPath(const std::string& path, const std::vector<std::string>& others) {
-  const std::string what = "cannot write the report " + path + ": ";
-  for (const std::string& other : others)
-    if (!other.empty() && path == other) return what + "it is also " + other;
-  int fd = ::open(path.c_str(), kOpenFlags, 0666);
-  if (fd < 0) return what + std::strerror(errno);
-  struct stat st;
-  std::string error;
-  if (fstat(fd, &st) != 0) {
-    error = what + std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    error = what + "not a regular file";
-  } else {
-    for (const std::string& other : others)
-      if (!other.empty() && SameFile(st, path, other)) error = what + "it is the same file as " + other;
-  }
-  ::close(fd);
-  return error;
-}
 
 std::string ReportText(const SimState& s, const std::string& program, const std::string& status) {
   nlohmann::json j;
@@ -77,13 +44,11 @@ std::string ReportText(const SimState& s, const std::string& program, const std:
   return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::string WriteReport(const std::string& path, const std::string& text) {
-  const std::string what = "cannot write the report " + path + ": ";
-  int fd = ::open(path.c_str(), kOpenFlags | O_TRUNC, 0666);
-  if (fd < 0) return what + std::strerror(errno);
-  int error = WriteAll(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return what + std::strerror(error);
+std::string WriteReport(OutputFile& out, const std::string& text) {
+  int error = WriteAll(out.fd, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  int closeError = CloseOutput(out);
+  if (error == 0) error = closeError;
+  if (error != 0) return "cannot write the report " + out.path + ": " + std::strerror(error);
   return {};
 }
 

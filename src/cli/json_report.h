@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_files.h"
 #include "state/sim_state.h"
 
 namespace cnc::cli {
 
-// The report's file, checked before the run as the picture is: it must be creatable, a regular
-// file when it exists, opened without following a link, and none of the run's other files.
-// `others` are the program, the log and the other outputs. Empty when it can be written.
-std::string CheckReportPath(const std::string& path, const std::vector<std::string>& others);
-
 // "end", "stopped" or "fault", as the exit status tells it.
 std::string ReportText(const SimState& s, const std::string& program, const std::string& status);
 
-// Writes the text to path (truncating it); an empty result when it was written whole.
-std::string WriteReport(const std::string& path, const std::string& text);
+// Writes the text through the output opened and checked before the run (with the picture and the
+// step file, against the program, its log and each other) and closes it; "" when written whole.
+std::string WriteReport(OutputFile& out, const std::string& text);
 
 }  // namespace cnc::cli

@@ -9,15 +9,19 @@
 #include <QImageWriter>
 #include <QString>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/json_report.h"
+#include "cli/output_files.h"
 #include "cli/step_file.h"
 #include "cli/write_all.h"
 #include "interpreter/run.h"
@@ -35,9 +39,10 @@ namespace {
 
 enum ExitStatus : int {
   kProgramEnd = 0,
-  kUsageOrFile = 2,  // usage error, unreadable program, output file that cannot be written
+  kUsageOrFile = 2,  // usage error, unreadable program, refused output, out of memory: nothing ran
   kStepBudget = 3,
   kProgramFault = 4,
+  kOutputLost = 5,  // the run took place, but an output could not be written (and was removed)
 };
 
 void Say(const std::string& message) {
@@ -52,30 +57,21 @@ char LocaleDecimalSeparator() {
   return lc->decimal_point[0];
 }
 
-// The picture is saved only after the run; a path that cannot be created is found before it, so
-// no time is spent on a run whose picture would be lost.
-std::string CheckWritable(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return "cannot write the image " + path + ": " + std::strerror(errno);
-  ::close(fd);
-  return {};
-}
-
 // Encoded in memory and written with the system's calls, so that a full disk or a failed close
 // is noticed and reported with its reason (the image writer would not see either).
-std::string SavePicture(ImageCanvas& canvas, const std::string& path) {
+// The file was opened and checked before the run (see PrepareOutputs).
+std::string SavePicture(ImageCanvas& canvas, OutputFile& out) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(canvas.Image()))
-    return "cannot encode the image " + path + ": " + writer.errorString().toStdString();
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return "cannot write the image " + path + ": " + std::strerror(errno);
+    return "cannot encode the image " + out.path + ": " + writer.errorString().toStdString();
   int error =
-      WriteAll(fd, reinterpret_cast<const unsigned char*>(png.constData()), static_cast<size_t>(png.size()));
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return "cannot write the image " + path + ": " + std::strerror(error);
+      WriteAll(out.fd, reinterpret_cast<const unsigned char*>(png.constData()), static_cast<size_t>(png.size()));
+  int closeError = CloseOutput(out);
+  if (error == 0) error = closeError;
+  if (error != 0) return "cannot write the image " + out.path + ": " + std::strerror(error);
   return {};
 }
 
@@ -112,31 +108,23 @@ int Run(const CliOptions& o) {
     return kUsageOrFile;
   }
   if (!s.LoadWarning.empty()) Say(o.program + ": " + s.LoadWarning);
+  // Every output is checked against the program, its log and the other output before any is
+  // created or emptied.
+  OutputFile pngOut("image", o.pngPath), stepsOut("step file", o.stepsPath), reportOut("report", o.reportPath);
+  std::vector<OutputFile*> outputs;
+  if (!o.stepsPath.empty()) outputs.push_back(&stepsOut);
+  if (!o.pngPath.empty()) outputs.push_back(&pngOut);
+  if (!o.reportPath.empty()) outputs.push_back(&reportOut);
+  std::string refused = PrepareOutputs(o.program, outputs);
+  if (!refused.empty()) {
+    Say(refused);
+    return kUsageOrFile;
+  }
   StepFile steps;
   if (!o.stepsPath.empty()) {
-    std::string error = steps.Open(o.stepsPath);
-    if (!error.empty()) {
-      Say(error);
-      return kUsageOrFile;
-    }
+    steps.Adopt(stepsOut.fd, o.stepsPath);
+    stepsOut.fd = -1;
     s.StepOutput = &steps;
-  }
-  if (!o.pngPath.empty()) {
-    std::string error = CheckWritable(o.pngPath);
-    if (!error.empty()) {
-      Say(error);
-      return kUsageOrFile;
-    }
-  }
-
-  if (!o.reportPath.empty()) {
-    std::string error = CheckReportPath(
-        o.reportPath, {o.program, s.LogFileName.empty() ? LogFileNameFor(o.program) : s.LogFileName, o.pngPath,
-                       o.stepsPath});
-    if (!error.empty()) {
-      Say(error);
-      return kUsageOrFile;
-    }
   }
 
   s.RunMode = true;
@@ -157,25 +145,26 @@ int Run(const CliOptions& o) {
   const char* ended = status == kProgramFault ? "fault" : status == kStepBudget ? "stopped" : "end";
   // A log that cannot be written does not change how the run ended; the user is told.
   if (s.LogFailed) Say(s.LogError);
+  // An output lost after the run: half a file is worse than none.
   if (!o.stepsPath.empty()) {
     std::string error = steps.Close();
     if (!error.empty()) {
-      Say(error);
-      status = kUsageOrFile;
+      Say(error + RemoveFailedOutput(stepsOut));
+      status = kOutputLost;
     }
   }
   if (!o.pngPath.empty()) {
-    std::string error = SavePicture(canvas, o.pngPath);
+    std::string error = SavePicture(canvas, pngOut);
     if (!error.empty()) {
-      Say(error);
-      status = kUsageOrFile;
+      Say(error + RemoveFailedOutput(pngOut));
+      status = kOutputLost;
     }
   }
   if (!o.reportPath.empty()) {
-    std::string error = WriteReport(o.reportPath, ReportText(s, o.program, ended));
+    std::string error = WriteReport(reportOut, ReportText(s, o.program, ended));
     if (!error.empty()) {
-      Say(error);
-      status = kUsageOrFile;
+      Say(error + RemoveFailedOutput(reportOut));
+      status = kOutputLost;
     }
   }
   return status;
@@ -201,5 +190,13 @@ int main(int argc, char** argv) {
   // platform plugin and no display. The window's application sets the C library's locale from
   // the environment; the same here keeps the decimal separator of both front ends alike.
   std::setlocale(LC_ALL, "");
-  return Run(parsed.options);
+  // An output FIFO whose reader goes away is a failed write (status 5 with its reason), not a
+  // silent death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return Run(parsed.options);
+  } catch (const std::bad_alloc&) {
+    Say(parsed.options.program + ": not enough memory for this program");
+    return kUsageOrFile;
+  }
 }

@@ -23,6 +23,12 @@ std::string StepFile::Open(const std::string& path) {
   return {};
 }
 
+void StepFile::Adopt(int fd, const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  path_ = path;
+  fd_ = fd;
+}
+
 void StepFile::OutputStep(StepMask mask) {
   buffer_[used_++] = mask;
   if (used_ == buffer_.size()) Flush();

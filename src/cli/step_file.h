@@ -19,6 +19,8 @@ class StepFile : public StepSink {
 
   // Creates (or empties) the file; on failure returns why, in plain words naming the file.
   std::string Open(const std::string& path);
+  // Writes to a file opened (and checked) already; the step file closes it.
+  void Adopt(int fd, const std::string& path);
   // Called once per step: one store into the buffer, a write only when the buffer is full.
   void OutputStep(StepMask mask) override;
   // Writes what is buffered and closes the file; returns the first write error, if any.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "motion/arc_move.h"
 #include "motion/linear_move.h"
@@ -76,7 +77,7 @@ void Infeed(SimState& s, int32_t cx, int32_t cy, float rmax, int32_t L) {
 }  // namespace
 
 void CirclePocket(SimState& s) {
-  std::string kept = s.BlockText;
+  std::string kept = std::move(s.BlockText);  // not copied: a line may be as long as its file
   ReadLineAt(s, -2);
   const float rs = RealWord(s, 'R');
   const float rmax = Store(static_cast<Ext>(rs) - s.ToolRadius);

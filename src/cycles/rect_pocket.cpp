@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "motion/linear_move.h"
 #include "numeric/real.h"
@@ -112,7 +113,7 @@ void CutPocket(SimState& s, const Frame& f, Rings r, int32_t D, int32_t zStep) {
 void RectPocket(SimState& s) {
   const Ext u = s.PosX, v = s.PosY;
   const int32_t z0 = s.PosZ;
-  std::string kept = s.BlockText;
+  std::string kept = std::move(s.BlockText);  // not copied: a line may be as long as its file
   ReadLineAt(s, -2);
 
   const float X = s.CurBlock.X, Y = s.CurBlock.Y;
@@ -147,7 +148,7 @@ void RectPocket(SimState& s) {
 }
 
 void RectOutline(SimState& s) {
-  std::string kept = s.BlockText;
+  std::string kept = std::move(s.BlockText);  // not copied: a line may be as long as its file
   ReadLineAt(s, -2);
   const float a = PocketAngle(s);
   const int32_t z0 = s.PosZ;

@@ -1,6 +1,7 @@
 // The preview passes: the programmed contour drawn thinly before the main pass (kind 1), and again
 // over the milled result followed by the approach line from the origin to the first cut (kind 2).
-// A preview writes no log, never pauses and handles no input: ResetRun leaves MainPass clear.
+// A preview writes no log and never pauses (ResetRun leaves MainPass clear); it handles input once a
+// frame, so STOP ends it, and its lines count against the step budget like steps.
 #include "interpreter/preview_pass.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "motion/linear_move.h"
 #include "numeric/real.h"
 #include "program/block_decoder.h"
+#include "state/input_pace.h"
 #include "state/pass_reset.h"
 #include "view/view_transform.h"
 
@@ -64,8 +66,20 @@ void PreviewRapid(SimState& s) {
   s.PosZ = static_cast<int16_t>(s.CurBlock.Z);
 }
 
+// The step budget bounds the preview too: each line it draws counts like a step (its arcs and
+// outlines step and are counted already). A budget spent here ends the run as it would later.
+bool PreviewBudgetSpent(SimState& s, uint64_t lines) {
+  if (s.MaxSteps == 0 || s.StepCount + lines < s.MaxSteps) return false;
+  s.StepBudgetSpent = true;
+  s.StopRequested = true;
+  return true;
+}
+
 void ContourPass(SimState& s) {
+  InputPace pace;
+  uint64_t lines = 0;  // G01 lines drawn in this pass
   while (!s.StopRequested) {
+    pace.Tick(s);
     DecodeNextBlock(s);
     BlockCode code = s.CurBlock.Code;
     if (IsCode(code, 'M', 2) || IsCode(code, 'M', 30)) break;
@@ -73,6 +87,7 @@ void ContourPass(SimState& s) {
       PreviewRapid(s);
     } else if (IsCode(code, 'G', 1)) {
       PreviewLine(s);
+      if (PreviewBudgetSpent(s, ++lines)) break;
     } else if (IsCode(code, 'G', 2)) {
       CompArcMove(s, true);
     } else if (IsCode(code, 'G', 3)) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "compensation/comp_arc_move.h"
 #include "compensation/straight_move.h"
@@ -185,9 +186,13 @@ void MainPassLoop(SimState& s) {
     BlockCode before = s.CurBlock.Code;
     if (Dispatch(s)) break;
     if (!IsDone(before) && !HasRow(before)) s.CurBlock.MarkDone();
-    s.PrevBlockText = s.BlockText;
+    // Moved, not copied: a line may be as long as its file. The next turn fetches BlockText anew.
+    s.PrevBlockText = std::move(s.BlockText);
     ShowPosition(s, true);
   }
+  // Its record is written: the memory of a line as long as its file goes back before the
+  // closing preview reads that line again.
+  std::string().swap(s.PrevBlockText);
 }
 
 // The end of every run. The closing preview only follows a run that reached its end; a STOP, a
@@ -254,7 +259,7 @@ void LogUnits(SimState& s, int number) {
 }
 
 void ToolChange(SimState& s) {
-  std::string kept = s.BlockText;
+  std::string kept = std::move(s.BlockText);  // not copied: a line may be as long as its file
   ReadLineAt(s, -2);
   // The T word is the tool's diameter in program units; the radius is kept in steps.
   s.ToolRadius = Round(static_cast<Ext>(RealWord(s, 'T')) / 2);

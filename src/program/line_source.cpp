@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace cnc {
@@ -131,54 +132,82 @@ bool Normaliser::Feed(const char* bytes, size_t n, char* out) {
   return true;
 }
 
-std::string Reason(const std::string& path, int error) {
-  return "cannot read the program file " + path + ": " + std::strerror(error);
+std::string Reason(const std::string& path, const std::string& why) {
+  return "cannot read the program file " + path + ": " + why;
 }
 
-// Reads the file into s.ProgramLines; on failure the lines are empty and LoadError says why.
-void ReadProgramFile(SimState& s, const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The outcome of reading a file: the lines, or why there are none.
+struct ReadResult {
+  std::string error;    // empty when the file was read
+  std::string warning;  // see SimState::LoadWarning
+};
+
+// Reads a regular file of the size fstat gave. The size found by reading must be that size: a
+// file cut short (or grown) while it was read is not a program anyone wrote, and is not run.
+ReadResult ReadRegularFile(int fd, const std::string& path, uint64_t size, ProgramText& lines) {
+  ReadResult r;
+  // The stored text is never longer than the file, plus the CR of a last line without one.
+  if (size > 0) lines.Reserve(static_cast<size_t>(size) + 1);
+  auto chunk = std::make_unique<char[]>(kChunkBytes);
+  auto out = std::make_unique<char[]>(kChunkBytes);
+  Normaliser normaliser(lines);
+  bool sawCr = false, sawLf = false, textEnded = false;
+  uint64_t got = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, chunk.get(), kChunkBytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = Reason(path, std::strerror(errno));
+      return r;
+    }
+    if (n == 0) break;
+    got += static_cast<uint64_t>(n);
+    if (got > size) break;  // grew while it was read
+    sawCr = sawCr || std::memchr(chunk.get(), kCr, static_cast<size_t>(n)) != nullptr;
+    sawLf = sawLf || std::memchr(chunk.get(), kLf, static_cast<size_t>(n)) != nullptr;
+    if (!textEnded && !normaliser.Feed(chunk.get(), static_cast<size_t>(n), out.get())) textEnded = true;
+  }
+  if (got != size) {
+    r.error = Reason(path, "the file changed while it was read");
+    return r;
+  }
+  normaliser.Finish();
+  // A file written with LF line ends only is one long line here: the user should hear of it.
+  if (sawLf && !sawCr)
+    r.warning = "the program's lines end with LF only; lines end at CR or CR LF, so it reads as one line";
+  return r;
+}
+
+// What a file that is neither a regular file nor a folder is, for the message that refuses it.
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Reads the file's bytes into lines. Only a regular file is read: a FIFO would block the load
+// forever, a device such as /dev/zero never ends, and neither has a size to hold memory to. The
+// file is opened without blocking, so that a FIFO is seen for what it is before anything waits.
+// The memory is the stored text (never more than the file) and two chunk buffers.
+ReadResult ReadProgramFile(const std::string& path, ProgramText& lines) {
+  ReadResult r;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    s.LoadError = Reason(path, errno);
-    return;
+    r.error = Reason(path, std::strerror(errno));
+    return r;
   }
   struct stat st {};
-  int error = 0;
   if (::fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (S_ISDIR(st.st_mode)) {
-    error = EISDIR;
+    r.error = Reason(path, std::strerror(errno));
+  } else if (!S_ISREG(st.st_mode)) {
+    r.error = Reason(path, std::string(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : KindOf(st.st_mode)) +
+                               ", and only a regular file is loaded");
   } else {
-    // The stored text is never longer than the file, plus the CR of a last line without one.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) s.ProgramLines.Reserve(static_cast<size_t>(st.st_size) + 1);
-    auto chunk = std::make_unique<char[]>(kChunkBytes);
-    auto out = std::make_unique<char[]>(kChunkBytes);
-    Normaliser normaliser(s.ProgramLines);
-    bool sawCr = false, sawLf = false;
-    for (;;) {
-      ssize_t got = ::read(fd, chunk.get(), kChunkBytes);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = errno;
-        break;
-      }
-      if (got == 0) break;
-      sawCr = sawCr || std::memchr(chunk.get(), kCr, static_cast<size_t>(got)) != nullptr;
-      sawLf = sawLf || std::memchr(chunk.get(), kLf, static_cast<size_t>(got)) != nullptr;
-      if (!normaliser.Feed(chunk.get(), static_cast<size_t>(got), out.get())) break;
-    }
-    normaliser.Finish();
-    // A file written with LF line ends only is one long line here: the user should hear of it.
-    if (sawLf && !sawCr)
-      s.LoadWarning = "the program's lines end with LF only; lines end at CR or CR LF, so it reads as one line";
+    r = ReadRegularFile(fd, path, static_cast<uint64_t>(st.st_size), lines);
   }
   ::close(fd);
-  if (error != 0) {
-    s.ProgramLines.Clear();
-    s.LoadError = Reason(path, error);
-    return;
-  }
-  s.ProgramLines.ShrinkToFit();
+  return r;
 }
 
 // Index i of the program, or the program end past it. The saturated LineIndex counts as past the
@@ -203,13 +232,24 @@ void ResolvePlaceholder(SimState& s) {
 }  // namespace
 
 void LoadProgram(SimState& s, const std::string& path) {
+  ReadResult r;
+  try {
+    // Read beside the loaded program, which stays when memory runs out.
+    ProgramText lines;
+    r = ReadProgramFile(path, lines);
+    if (r.error.empty()) lines.ShrinkToFit();
+    s.ProgramLines = std::move(lines);
+  } catch (const std::bad_alloc&) {
+    s.LoadError = Reason(path, "not enough memory to hold it; the program loaded before is kept");
+    return;
+  }
   s.ProgramFileName = path;
   s.Form1.SetWindowTitle(path);
-  s.ProgramLines.Clear();
   s.ProgramLoaded = true;
-  s.LoadError.clear();
-  s.LoadWarning.clear();
-  ReadProgramFile(s, path);
+  s.LoadError = std::move(r.error);
+  s.LoadWarning = std::move(r.warning);
+  // A file that could not be read (or changed while it was read) gives an empty program.
+  if (!s.LoadError.empty()) s.ProgramLines.Clear();
   s.Form1.SetLineButtonEnabled(true);
 }
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "numeric/real.h"
+#include "state/log_open.h"
 
 namespace cnc {
 namespace {
@@ -49,6 +51,36 @@ void WriteRecord(SimState& s) {
     }
     p += n;
     left -= static_cast<size_t>(n);
+  }
+}
+
+// A program line longer than this is written from where it is stored, not copied into the
+// record buffer: a line may be as long as its file.
+constexpr size_t kCopiedLineBytes = size_t{1} << 16;
+
+// The record of a long line: the line and its end in one gathered write, continued after a
+// short write or a signal.
+void WriteUncopied(SimState& s, std::string_view text) {
+  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
+                    {const_cast<char*>(kEnd.data()), kEnd.size()}};
+  int first = 0;
+  while (first < 2) {
+    ssize_t n = writev(s.LogFd, parts + first, 2 - first);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      Fail(s, "cannot write the log");
+      return;
+    }
+    size_t done = static_cast<size_t>(n);
+    while (first < 2 && done >= parts[first].iov_len) {
+      done -= parts[first].iov_len;
+      ++first;
+    }
+    if (first < 2) {
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+      parts[first].iov_len -= done;
+    }
   }
 }
 
@@ -132,9 +164,9 @@ void CreateLog(SimState& s) {
   s.LogFailed = false;
   s.LogError.clear();
   s.LogFileName = LogFileNameFor(s.ProgramFileName);
-  s.LogFd = open(s.LogFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+  s.LogFd = OpenLogFile(s.LogFileName, s.LogError);
   if (s.LogFd < 0) {
-    Fail(s, "cannot create the log");
+    s.LogFailed = true;
     return;
   }
   s.LogBuffer.clear();
@@ -181,6 +213,10 @@ void LogSeparator(SimState& s) {
 }
 
 void LogBlockText(SimState& s, std::string_view text) {
+  if (text.size() > kCopiedLineBytes) {
+    if (BeginMainPass(s)) WriteUncopied(s, text);
+    return;
+  }
   LogLine(s, text);
 }
 

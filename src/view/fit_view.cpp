@@ -11,6 +11,7 @@
 #include "program/block_decoder.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
+#include "state/input_pace.h"
 #include "state/pass_reset.h"
 #include "state/run_log.h"
 
@@ -142,7 +143,9 @@ void TrackTool(SimState& s, ScanTool& tool) {
 void Scan(SimState& s, Extents& e, ScanTool& tool) {
   DecodeNextBlock(s);
   DecodeNextBlock(s);
+  InputPace pace;  // STOP ends the scan of a long program too
   while (!s.StopRequested) {
+    pace.Tick(s);
     BlockCode code = s.CurBlock.Code;
     if (IsCode(code, 'M', 2) || IsCode(code, 'M', 30)) break;
     if (IsCode(code, 'G', 0) || IsCode(code, 'G', 1)) {

@@ -3,8 +3,6 @@
 // log and the step stream are compared with DRAW run in this process on the same file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -17,61 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/run_tool.h"
 #include "state/sim_state.h"
 #include "support/run_harness.h"
 #include "support/test_paths.h"
-
-extern char** environ;
 
 namespace cnc::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolResult {
-  int status = -1;  // exit status; -1 when the tool did not exit normally
-  std::string out;
-  std::string err;
-};
-
-// Runs cncsim-run with the arguments, its output caught in files of a scratch folder.
-ToolResult RunTool(const std::vector<std::string>& args) {
-  const std::string dir = ScratchDir();
-  const std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all = {CNCSIM_RUN_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The "Sekante =" record follows the locale's decimal separator: the C locale, as DRAW in this
-  // process has it, whatever the machine's.
-  std::vector<std::string> env = {"LC_ALL=C"};
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string_view(*e).rfind("LC_ALL=", 0) != 0) env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ToolResult r;
-  int spawned = posix_spawn(&pid, CNCSIM_RUN_BINARY, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << CNCSIM_RUN_BINARY;
-    return r;
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
-  return r;
-}
 
 // A program file in a fresh scratch folder. Its lines end in CR LF: the loader ends lines at CR
 // only, a bare LF is a character of the line.
@@ -328,12 +280,13 @@ TEST(CncsimRun, OutputFilesThatCannotBeWrittenGiveStatusTwoBeforeTheRun) {
   }
 }
 
-TEST(CncsimRun, AWriteThatFailsAfterTheRunGivesStatusTwo) {
+// Status 5: not 2, which says that nothing ran.
+TEST(CncsimRun, AWriteThatFailsAfterTheRunGivesStatusFive) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::string program = WriteProgram(kStraight);
   for (const char* option : {"--png", "--steps"}) {
     ToolResult r = RunTool({option, "/dev/full", program});
-    EXPECT_EQ(r.status, 2) << option;
+    EXPECT_EQ(r.status, 5) << option;
     EXPECT_TRUE(ParseSummary(r.out).ok) << option << ": the run itself took place";
     EXPECT_NE(r.err.find("/dev/full: No space left on device"), std::string::npos) << r.err;
   }

@@ -3,10 +3,14 @@
 #include "program/line_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -153,7 +157,15 @@ TEST_F(LineSource, FileThatCannotBeReadGivesAnEmptyProgram) {
     std::string path;
     const char* reason;
   };
-  const Case cases[] = {{dir_ + "/FEHLT.CNC", std::strerror(ENOENT)}, {dir_, std::strerror(EISDIR)}};
+  // Only a regular file is loaded: a FIFO would block the load, a device never end. A file whose
+  // size changes while it is read (here one of the kernel's, which always states a size of 0) is
+  // not the program anyone wrote.
+  ASSERT_EQ(mkfifo((dir_ + "/PIPE.CNC").c_str(), 0600), 0);
+  const Case cases[] = {{dir_ + "/FEHLT.CNC", std::strerror(ENOENT)},
+                        {dir_, std::strerror(EISDIR)},
+                        {dir_ + "/PIPE.CNC", "a named pipe (FIFO), and only a regular file is loaded"},
+                        {"/dev/zero", "a device, and only a regular file is loaded"},
+                        {"/proc/self/status", "the file changed while it was read"}};
   for (const Case& c : cases) {
     Load("G01X10\r\nM30\r\n");
     controls_.lineButtonEnabled = false;
@@ -168,6 +180,37 @@ TEST_F(LineSource, FileThatCannotBeReadGivesAnEmptyProgram) {
   }
   Load("M30\r\n");
   EXPECT_EQ(s_.LoadError, "");
+}
+
+// Memory running out while a program loads: a message, and the program loaded before stays
+// whole with its name (the window goes on with it). The address space is capped for the moment
+// of the load; the file is sparse, so it costs no disk.
+TEST_F(LineSource, AProgramTooLargeForMemoryKeepsThePreviousOne) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#else
+  Load("G01X10\r\nM30\r\n");
+  const std::string kept = s_.ProgramFileName;
+  const std::string huge = dir_ + "/HUGE.CNC";
+  {
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, uint64_t{4} << 30);
+  }
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  rlimit capped = before;
+  capped.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+  LoadProgram(s_, huge);
+  setrlimit(RLIMIT_AS, &before);
+  EXPECT_NE(s_.LoadError.find("HUGE.CNC: not enough memory to hold it; the program loaded before is kept"),
+            std::string::npos)
+      << s_.LoadError;
+  EXPECT_EQ(s_.ProgramFileName, kept);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"G01X10", "M30"}));
+#endif
 }
 
 TEST_F(LineSource, EndOfProgramIsHandedOutAsOftenAsAsked) {

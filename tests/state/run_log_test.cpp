@@ -2,7 +2,9 @@
 // (never the program itself), a second run replacing the first, and logs that cannot be written.
 #include "state/run_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -353,12 +355,17 @@ TEST_F(RunLogTest, UncreatableLogIsReportedAndTheRunGoesOn) {
 // /dev/full accepts the open and refuses every write.
 TEST_F(RunLogTest, FailedWriteIsReportedAndTheRunGoesOn) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::filesystem::create_symlink("/dev/full", LogPath());
+  // A log is never opened through a link, so the full disk comes in under the open descriptor.
   CreateLog(s);
-  EXPECT_TRUE(s.LogFailed);
-  EXPECT_EQ(s.LogError, "cannot write the log " + LogPath() + ": No space left on device");
+  ASSERT_FALSE(s.LogFailed) << s.LogError;
+  int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  ASSERT_EQ(dup2(full, s.LogFd), s.LogFd);
+  close(full);
   s.MainPass = true;
   LogEnd(s);
+  EXPECT_TRUE(s.LogFailed);
+  EXPECT_EQ(s.LogError, "cannot write the log " + LogPath() + ": No space left on device");
   CloseLog(s);
   EXPECT_EQ(s.LogFd, -1);
 
