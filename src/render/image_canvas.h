@@ -1,6 +1,7 @@
-// ImageCanvas: the drawing area on a QImage, drawn with a QPainter that stays active between
-// operations. The window shows it and the command-line tool saves it as PNG, so it is the real
-// drawing of a run.
+// ImageCanvas: the drawing area on a QImage. A run's lines are written straight into the image's
+// scan lines by the line rasteriser; a QPainter draws the rest (filled rectangles, lines with an end
+// far outside the image). The window shows it and the command-line tool saves it as PNG, so it is
+// the real drawing of a run.
 #pragma once
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 
+#include "render/line_raster.h"
 #include "state/canvas.h"
 
 namespace cnc {
@@ -45,8 +47,8 @@ class ImageCanvas : public Canvas {
  private:
   void Begin();
   void ApplyPen();
-  void Flush();
-  void DrawThinSegment(int x1, int y1, int x2, int y2);
+  const PixelRows& Pixels();
+  uint32_t PenValue() const;
   void DrawFarSegment(int x1, int y1, int x2, int y2);
 
   QImage image_;
@@ -58,12 +60,11 @@ class ImageCanvas : public Canvas {
   int penX_ = 0, penY_ = 0;
   bool penDirty_ = true;  // the painter's pen lags behind colour, width or mode
 
-  // Lines of a wide pen not yet painted: a polyline from the pen position at its start, painted
-  // as one stroke (round joins: the same pixels as line by line, filled once instead of once per
-  // step) when the pen, its position or the image is needed otherwise, or when it is full.
-  static constexpr int kBatchPoints = 32;
-  QPointF batch_[kBatchPoints];
-  int batchLen_ = 0;
+
+  // The image's pixels for the rasteriser; bits is null while a painter is active or after the
+  // image was handed out (a copy taken from it shares the pixels until the next write detaches).
+  PixelRows pixels_;
+  CapsuleRaster capsule_;
 };
 
 }  // namespace cnc
