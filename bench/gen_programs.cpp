@@ -137,13 +137,15 @@ void WriteShortContour(const std::string& path) {
   std::fclose(f);
 }
 
-// (f) A million short G01 blocks, each with a comment: the log (two records per block and the
-// move's own) is the bulk of the run's work.
+// (f) A million short G01 blocks, each with a comment: the log (the separator, the block text and
+// the move's two records per block) is the bulk of the run's work.
 void WriteMillionG01(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("; eine Million G01\r\nG71\r\nG90\r\nF250\r\nG01 X100 Y100 Z-1\r\n", f);
+  // Rows of 4000 blocks of 0.1 mm, back and forth, 1.2 mm apart: 400 x 300 mm in all.
   for (int i = 0; i < 1000000; ++i) {
-    const double x = 100 + (i % 400) * 0.05, y = 100 + (i / 400 % 400) * 0.05;
+    const int row = i / 4000, along = i % 4000;
+    const double x = 100 + (row % 2 == 0 ? along + 1 : 3999 - along) * 0.1, y = 100 + row * 1.2;
     std::fprintf(f, "G01 X%s Y%s ; Satz %d\r\n", Mm(x, i).c_str(), Mm(y, i).c_str(), i);
   }
   std::fputs("M30\r\n", f);

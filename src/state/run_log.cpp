@@ -1,6 +1,7 @@
 // The run log: its file name, the file opened once per run for appending, the field forms, and one
-// writer per record kind. A record is formatted into SimState::LogBuffer and handed to the file in
-// one write, so each record is complete in the file when its writer returns.
+// writer per record kind. Records are formatted into SimState::LogBuffer and handed to the file in
+// one write of many records: a run of short blocks writes millions of records, and a system call
+// each was most of its time. The buffer never holds more than about 200 ms of a run.
 #include "state/run_log.h"
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +21,22 @@ namespace cnc {
 namespace {
 
 constexpr std::string_view kEnd = "\r\n";
+
+// The buffer goes to the file when it holds this much, or when this long has passed since it last
+// went; the clock is looked at once every kRecordsPerClockLook records (a record takes well under a
+// microsecond, so that is far more often than needed).
+constexpr size_t kFlushBytes = 64 * 1024;
+constexpr int64_t kFlushNanoseconds = 200'000'000;
+constexpr uint32_t kRecordsPerClockLook = 32;
+// A move longer than this many steps is announced to the file before it runs (it may take longer
+// than the flush interval).
+constexpr long double kLongMoveSteps = 1 << 20;
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // Two names for the same file: the same text, or (when both exist) the same device and inode,
 // which also catches hard and symbolic links.
@@ -35,8 +54,8 @@ void Fail(SimState& s, const char* what) {
   if (s.LogError.empty()) s.LogError = std::string(what) + " " + s.LogFileName + ": " + std::strerror(err);
 }
 
-// One write per record; a short write or a signal only continues it.
-void WriteRecord(SimState& s) {
+// The whole buffer in one write; a short write or a signal only continues it.
+void WriteBuffer(SimState& s) {
   const char* p = s.LogBuffer.data();
   size_t left = s.LogBuffer.size();
   while (left > 0) {
@@ -45,18 +64,27 @@ void WriteRecord(SimState& s) {
     if (n <= 0) {
       if (n == 0) errno = EIO;
       Fail(s, "cannot write the log");
-      return;
+      break;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
+  s.LogBuffer.clear();
 }
 
-// Starts a record in the reused buffer; false when there is no file to write to.
+// A record is complete in the buffer: hand the buffer over when it is full or old enough.
+void WriteRecord(SimState& s) {
+  if (s.LogBuffer.size() >= kFlushBytes) {
+    FlushLog(s);
+  } else if (++s.LogUncheckedRecords >= kRecordsPerClockLook) {
+    s.LogUncheckedRecords = 0;
+    if (Now() - s.LogFlushedAt >= kFlushNanoseconds) FlushLog(s);
+  }
+}
+
+// Records go after those still in the buffer; false when there is no file to write to.
 bool Begin(SimState& s) {
-  if (s.LogFd < 0) return false;
-  s.LogBuffer.clear();
-  return true;
+  return s.LogFd >= 0;
 }
 
 // Records other than the title and the fit belong to the main pass only.
@@ -138,13 +166,25 @@ void CreateLog(SimState& s) {
     return;
   }
   s.LogBuffer.clear();
+  s.LogBuffer.reserve(kFlushBytes + 4096);
+  s.LogFlushedAt = Now();
+  s.LogUncheckedRecords = 0;
   s.LogBuffer += "Log of:";
   s.LogBuffer += s.ProgramFileName;
   s.LogBuffer += kEnd;
-  WriteRecord(s);
+  // The title goes at once: a log that cannot be written is known from the run's start.
+  FlushLog(s);
+}
+
+void FlushLog(SimState& s) {
+  s.LogFlushedAt = Now();
+  s.LogUncheckedRecords = 0;
+  if (s.LogFd < 0 || s.LogBuffer.empty()) return;
+  WriteBuffer(s);
 }
 
 void CloseLog(SimState& s) {
+  FlushLog(s);
   if (s.LogFd < 0) return;
   // Linux releases the descriptor even when close reports EINTR, so it is never retried.
   if (close(s.LogFd) != 0 && errno != EINTR) Fail(s, "cannot write the log");
@@ -259,6 +299,7 @@ void LogLineStart(SimState& s, long double dx, long double dy, int32_t dz) {
   AppendInt(out, dz, 4);
   out += kEnd;
   WriteRecord(s);
+  if (std::fabs(dx) > kLongMoveSteps || std::fabs(dy) > kLongMoveSteps) FlushLog(s);
 }
 
 void LogArcStart(SimState& s, float a0, float a1, float b, int32_t bl) {
@@ -287,6 +328,7 @@ void LogArcStart(SimState& s, float a0, float a1, float b, int32_t bl) {
   AppendBool(out, s.ArcClockwise);
   out += kEnd;
   WriteRecord(s);
+  if (bl > kLongMoveSteps) FlushLog(s);
 }
 
 void LogPenPos(SimState& s) {
