@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,6 +24,7 @@
 #include "interpreter/run.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
+#include "state/run_log.h"
 #include "view/view_transform.h"
 
 namespace cnc {
@@ -147,6 +150,12 @@ void TForm1::BuildForm() {
   connect(UpDown2, &TUpDown::Click, this, &TForm1::UpDown2Click);
   connect(LineButton, &QPushButton::clicked, this, &TForm1::LineButtonClick);
   connect(FileButton, &QPushButton::clicked, this, &TForm1::FileButtonClick);
+  // Keys for the two buttons used most: R switches STEP/RUN (also during a run), F5 is DRAW.
+  connect(new QShortcut(QKeySequence(Qt::Key_R), this), &QShortcut::activated, Step_Run,
+          &QPushButton::click);
+  connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
+    if (LineButton->isEnabled()) LineButton->click();
+  });
 }
 
 void TForm1::BuildPanel() {
@@ -294,6 +303,7 @@ void TForm1::LineButtonClick() {
   pictureDrawn_ = true;
   repaintedSteps_ = kNothingPainted;
   sinceRepaint_.invalidate();
+  sinceInput_.invalidate();
   FileButton->setFocus();  // Space or Enter now means NextPos
   StatusLine->SetText(kRunningText);
 
@@ -301,6 +311,7 @@ void TForm1::LineButtonClick() {
 
   running_ = false;
   waiting_ = false;
+  ShowPendingPosition();
   RepaintDrawing(Repaint::kAlways);
   ShowReport(RunReport(s_, ClassifyRunEnd(s_, stopClicked_)));
   emit RunEnded();
@@ -313,7 +324,12 @@ void TForm1::PaintBox1MouseMove(int x, int y) {
 
 // ---- Controls ----
 
+// Once a frame: the input that came meanwhile (STOP among it) is handled, the position display
+// and the drawing are brought up to date. Between frames the call costs a look at the clock.
 void TForm1::ProcessMessages() {
+  if (!waiting_ && sinceInput_.isValid() && sinceInput_.elapsed() < kFrameMillis) return;
+  sinceInput_.start();
+  ShowPendingPosition();
   RepaintDrawing(Repaint::kThrottled);
   QCoreApplication::processEvents();
   // The pause leaves when it sees one of these right after this call: the run moves on.
@@ -325,6 +341,9 @@ void TForm1::ProcessMessages() {
 
 bool TForm1::WaitForInput() {
   if (closing_) return false;
+  // While the run waits the user may read the log and the position: both are up to date.
+  FlushLog(s_);
+  ShowPendingPosition();
   // Show the whole move before waiting: the repaint is handled by the wait below, which then
   // returns at once; the pause asks again and the next wait sleeps until the user acts.
   RepaintDrawing(Repaint::kBeforeWait);
@@ -349,7 +368,15 @@ int TForm1::ComboBox1Index() const {
 }
 
 void TForm1::SetStaticText1(const std::string& text) {
-  StaticText1->setText(QString::fromStdString(text));
+  pendingPosition_ = text;
+  positionPending_ = true;
+  if (!running_) ShowPendingPosition();
+}
+
+void TForm1::ShowPendingPosition() {
+  if (!positionPending_) return;
+  positionPending_ = false;
+  StaticText1->setText(QString::fromStdString(pendingPosition_));
 }
 
 void TForm1::SetStaticText5(const std::string& text) {
@@ -404,6 +431,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // The run is inside the DRAW click: end it first (its pause returns, its loops see the STOP),
   // and close once LineButtonClick has returned.
   closing_ = true;
+  FlushLog(s_);
   s_.StopRequested = true;
   stopClicked_ = true;
   event->ignore();

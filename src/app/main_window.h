@@ -99,6 +99,7 @@ class TForm1 : public QWidget, public Controls {
   // stepping; before the STEP pause whatever was drawn since; once more at the end of the run.
   enum class Repaint { kThrottled, kBeforeWait, kAlways };
   void RepaintDrawing(Repaint when);
+  void ShowPendingPosition();
   void ShowReport(const Report& report);
 
   ImageCanvas canvas_;
@@ -110,6 +111,11 @@ class TForm1 : public QWidget, public Controls {
   bool waiting_ = false;       // the status line shows the STEP pause's text
   QElapsedTimer sinceRepaint_;
   uint64_t repaintedSteps_ = 0;
+  // During a run the window serves input and shows the position once a frame, not once a call:
+  // the run asks after every move and every unit of travel, many thousand times a second.
+  QElapsedTimer sinceInput_;
+  std::string pendingPosition_;     // the position display's newest text, shown with the next frame
+  bool positionPending_ = false;
 };
 
 }  // namespace cnc
