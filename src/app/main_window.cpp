@@ -414,7 +414,13 @@ void TForm1::RepaintDrawing(Repaint when) {
   if (when != Repaint::kAlways && s_.StepCount == repaintedSteps_) return;
   repaintedSteps_ = s_.StepCount;
   sinceRepaint_.start();
-  PaintBox1->update();
+  // Only the part drawn since the last repaint goes to the screen.
+  const QRect drawn = canvas_.TakeDirtyRect();
+  if (when == Repaint::kAlways) {
+    PaintBox1->update();
+  } else if (!drawn.isEmpty()) {
+    PaintBox1->update(drawn);
+  }
 }
 
 void TForm1::ShowReport(const Report& report) {

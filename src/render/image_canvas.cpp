@@ -104,11 +104,15 @@ void ImageCanvas::LineTo(int x, int y) {
   const int w = imageWidth_, h = imageHeight_;
   if (IsFar(penX_, w) || IsFar(x, w) || IsFar(penY_, h) || IsFar(y, h)) {
     DrawFarSegment(penX_, penY_, x, y);
+    MarkDirty(INT64_MIN / 2, INT64_MIN / 2, INT64_MAX / 2, INT64_MAX / 2);
   } else if (width_ <= 1) {
     DrawThinLine(Pixels(), penX_, penY_, x, y, PenValue());
+    MarkDirty(std::min(penX_, x), std::min(penY_, y), std::max(penX_, x), std::max(penY_, y));
   } else {
     capsule_.SetWidth(width_);
     capsule_.Draw(Pixels(), penX_, penY_, x, y, PenValue());
+    const int64_t r = width_ / 2;
+    MarkDirty(std::min(penX_, x) - r, std::min(penY_, y) - r, std::max(penX_, x) + r, std::max(penY_, y) + r);
   }
   penX_ = x;
   penY_ = y;
@@ -121,6 +125,7 @@ void ImageCanvas::FillRect(int x1, int y1, int x2, int y2) {
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
   painter_.fillRect(r.intersected(image_.rect()), Qt::white);
+  MarkDirty(r.left(), r.top(), r.right(), r.bottom());
   penDirty_ = true;  // the mode is set again with the next line
   ClearIdle();
 }
@@ -133,7 +138,26 @@ void ImageCanvas::Resize(int width, int height) {
   imageHeight_ = image_.height();
   image_.fill(Qt::white);
   penDirty_ = true;
+  MarkDirty(0, 0, imageWidth_ - 1, imageHeight_ - 1);
   ClearIdle();
+}
+
+void ImageCanvas::MarkDirty(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  dirtyLeft_ = std::min(dirtyLeft_, left);
+  dirtyTop_ = std::min(dirtyTop_, top);
+  dirtyRight_ = std::max(dirtyRight_, right);
+  dirtyBottom_ = std::max(dirtyBottom_, bottom);
+}
+
+QRect ImageCanvas::TakeDirtyRect() {
+  const int64_t left = std::max<int64_t>(dirtyLeft_, 0), top = std::max<int64_t>(dirtyTop_, 0);
+  const int64_t right = std::min<int64_t>(dirtyRight_, imageWidth_ - 1);
+  const int64_t bottom = std::min<int64_t>(dirtyBottom_, imageHeight_ - 1);
+  dirtyLeft_ = dirtyTop_ = INT64_MAX;
+  dirtyRight_ = dirtyBottom_ = INT64_MIN;
+  if (left > right || top > bottom) return {};
+  return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+               QPoint(static_cast<int>(right), static_cast<int>(bottom)));
 }
 
 const QImage& ImageCanvas::Image() {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include "render/line_raster.h"
@@ -40,6 +41,10 @@ class ImageCanvas : public Canvas {
   // A new white image of the window's size; the pen keeps its state and position.
   void Resize(int width, int height);
 
+  // The part of the image drawn since the last call (empty when nothing was), and the start of a
+  // new one: the window repaints only that much of its drawing area.
+  QRect TakeDirtyRect();
+
   // The finished drawing: painting is ended first (and resumes with the next operation).
   const QImage& Image();
   bool SavePng(const QString& path);
@@ -65,6 +70,9 @@ class ImageCanvas : public Canvas {
   // image was handed out (a copy taken from it shares the pixels until the next write detaches).
   PixelRows pixels_;
   CapsuleRaster capsule_;
+  // Bounds of what was drawn since TakeDirtyRect, in pixels; may reach beyond the image.
+  int64_t dirtyLeft_ = INT64_MAX, dirtyTop_ = INT64_MAX, dirtyRight_ = INT64_MIN, dirtyBottom_ = INT64_MIN;
+  void MarkDirty(int64_t left, int64_t top, int64_t right, int64_t bottom);
 };
 
 }  // namespace cnc
