@@ -200,8 +200,11 @@ TEST(ImageCanvas, DirtyRectHoldsEverythingDrawnSinceItWasTaken) {
   const QRect dirty = c.TakeDirtyRect();
   EXPECT_TRUE(c.Image().rect().contains(dirty));
   for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 100; ++x)
-      if (At(c, x, y) != kWhite) ASSERT_TRUE(dirty.contains(x, y)) << x << ", " << y;
+    for (int x = 0; x < 100; ++x) {
+      if (At(c, x, y) != kWhite) {
+        ASSERT_TRUE(dirty.contains(x, y)) << x << ", " << y;
+      }
+    }
   EXPECT_TRUE(c.TakeDirtyRect().isEmpty());
   c.FillRect(50, 10, 60, 20);
   EXPECT_EQ(c.TakeDirtyRect(), QRect(50, 10, 10, 10));
