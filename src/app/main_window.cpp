@@ -38,6 +38,7 @@ constexpr int kDrawingHeight = 521 + 7;  // frame (8, 8) 884 x 513, then the gap
 constexpr int kPanelHeight = 57;
 constexpr QPoint kDesignPosition(289, 384);
 constexpr qint64 kFrameMillis = 16;  // about 60 repaints a second at most
+constexpr int kCallsPerClockLook = 16;  // ProcessMessages calls between two looks at the clock
 const char* const kRunningText =
     "Running ... STOP ends the run; STEP/RUN switches between pausing after every move and running on.";
 constexpr uint64_t kNothingPainted = std::numeric_limits<uint64_t>::max();
@@ -327,7 +328,14 @@ void TForm1::PaintBox1MouseMove(int x, int y) {
 // Once a frame: the input that came meanwhile (STOP among it) is handled, the position display
 // and the drawing are brought up to date. Between frames the call costs a look at the clock.
 void TForm1::ProcessMessages() {
-  if (!waiting_ && sinceInput_.isValid() && sinceInput_.elapsed() < kFrameMillis) return;
+  // The run asks at least once per unit of travel (a hundred steps), so looking at the clock on
+  // every 16th call still sees each frame's end well within the frame.
+  if (!waiting_ && sinceInput_.isValid()) {
+    if (++callsSinceClock_ < kCallsPerClockLook) return;
+    callsSinceClock_ = 0;
+    if (sinceInput_.elapsed() < kFrameMillis) return;
+  }
+  callsSinceClock_ = 0;
   sinceInput_.start();
   ShowPendingPosition();
   RepaintDrawing(Repaint::kThrottled);

@@ -114,6 +114,7 @@ class TForm1 : public QWidget, public Controls {
   // During a run the window serves input and shows the position once a frame, not once a call:
   // the run asks after every move and every unit of travel, many thousand times a second.
   QElapsedTimer sinceInput_;
+  int callsSinceClock_ = 0;         // ProcessMessages calls since the clock was last read
   std::string pendingPosition_;     // the position display's newest text, shown with the next frame
   bool positionPending_ = false;
 };
