@@ -1,5 +1,7 @@
-// Writes the large benchmark programs: a long compensated contour, a big pocket job, and a program
-// of a million mixed lines. Usage: gen_programs OUTDIR
+// Writes the large benchmark programs: a long compensated contour, a big pocket job, a program of a
+// million mixed lines, and three more that each load one part of a run: a pocket job that is all
+// wide lines, a contour of short blocks with corner arcs, and a million plain G01 blocks whose log
+// is the bulk of the work. Usage: gen_programs OUTDIR
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -95,6 +97,61 @@ void WriteMillion(const std::string& path) {
   std::fclose(f);
 }
 
+// (d) The pocket job: a 150 x 100 mm G86 in three infeeds and a G85 of radius 40 mm in three, with
+// a 3 mm tool. Small enough to be drawn large, so nearly all of the run is wide lines.
+void WritePocketJob(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("; Taschenjob\r\nG71\r\nG90\r\nF200\r\nM06 T3\r\n", f);
+  std::fputs("G01 X100 Y80 Z2\r\nG86 X150 Y100 I0 D3 Z3\r\n", f);
+  std::fputs("G00 X230 Y80 Z2\r\nG85 R40 D3 Z3\r\n", f);
+  std::fputs("G00 X0 Y0 Z10\r\nM30\r\n", f);
+  std::fclose(f);
+}
+
+// (e) 100 000 short blocks under G41, back and forth in rows: 0.25 mm G01 steps whose direction
+// turns a little at every block (every other corner is outside and gets its small corner arc), and
+// every hundredth block a half circle up into the next row.
+void WriteShortContour(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("; Kurze Kontur: 100000 Saetze unter G41\r\nG71\r\nG90\r\nF300\r\nM06 T1\r\n", f);
+  std::fputs("G00 X10 Y100 Z2\r\nG41\r\nG01 X10 Y100 Z-1\r\n", f);
+  double x = 10, y = 100;
+  int dir = 1;
+  for (int i = 1; i <= 100000; ++i) {
+    if (i % 100 == 0) {  // G03 turns left at the right end, G02 right at the left end
+      y += 3;
+      std::fprintf(f, "G0%d X%s Y%s I0 J1,5\r\n", dir > 0 ? 3 : 2, Mm(x, i).c_str(), Mm(y, i).c_str());
+      dir = -dir;
+      if (y > 200) {  // back down to the first row, above the work
+        y = 100;
+        std::fprintf(f, "G01 X%s Y%s Z2\r\nG01 X%s Y%s Z-1\r\n", Mm(x, i).c_str(), Mm(y, i).c_str(),
+                     Mm(x, i).c_str(), Mm(y, i).c_str());
+      }
+    } else {
+      x += 0.25 * dir;
+      y += (i % 2 == 0) ? 0.02 : -0.02;
+      std::fprintf(f, "G01 X%s Y%s\r\n", Mm(x, i).c_str(), Mm(y, i).c_str());
+    }
+  }
+  std::fputs("G01 X10 Y100 Z2\r\nG40\r\nM30\r\n", f);
+  std::fclose(f);
+}
+
+// (f) A million short G01 blocks, each with a comment: the log (the separator, the block text and
+// the move's two records per block) is the bulk of the run's work.
+void WriteMillionG01(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("; eine Million G01\r\nG71\r\nG90\r\nF250\r\nG01 X100 Y100 Z-1\r\n", f);
+  // Rows of 4000 blocks of 0.1 mm, back and forth, 1.2 mm apart: 400 x 300 mm in all.
+  for (int i = 0; i < 1000000; ++i) {
+    const int row = i / 4000, along = i % 4000;
+    const double x = 100 + (row % 2 == 0 ? along + 1 : 3999 - along) * 0.1, y = 100 + row * 1.2;
+    std::fprintf(f, "G01 X%s Y%s ; Satz %d\r\n", Mm(x, i).c_str(), Mm(y, i).c_str(), i);
+  }
+  std::fputs("M30\r\n", f);
+  std::fclose(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +164,10 @@ int main(int argc, char** argv) {
   WriteContour(dir + "/contour.cnc");
   WritePockets(dir + "/pockets.cnc");
   WriteMillion(dir + "/million.cnc");
-  std::printf("wrote %s/contour.cnc, pockets.cnc, million.cnc\n", dir.c_str());
+  WritePocketJob(dir + "/pocketjob.cnc");
+  WriteShortContour(dir + "/contour100k.cnc");
+  WriteMillionG01(dir + "/million_g01.cnc");
+  std::printf("wrote %s/contour.cnc, pockets.cnc, million.cnc, pocketjob.cnc, contour100k.cnc, "
+              "million_g01.cnc\n", dir.c_str());
   return 0;
 }

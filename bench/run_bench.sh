@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The benchmark in one command: builds in Release (its own build folder), writes the three large
+# The benchmark in one command: builds in Release (its own build folder), writes the six large
 # programs, runs cncsim-run on each under /usr/bin/time -v, measures the bare three-axis Bresenham
 # loop of stepping_bench in the same run, times loading, fit and preview of the million-line program
-# apart, and prints the figures as Markdown tables, with the targets each must meet.
+# apart, times the window against cncsim-run under Xvfb (bench/window_bench.sh, when xvfb-run and
+# the window are there), and prints the figures as Markdown tables, with the targets each must meet.
 #
 #   bench/run_bench.sh [BUILD_DIR]        (default: build-bench next to this repository's sources)
 #
@@ -22,6 +23,10 @@ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCNCSIM_BENCH=ON >"$buil
   { cat "$build.cmake.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target cncsim-run gen_programs stepping_bench run_phases_bench \
   program_load_bench >"$build.build.log" 2>&1 || { tail -40 "$build.build.log" >&2; exit 1; }
+window=0
+if command -v xvfb-run >/dev/null && cmake --build "$build" -j "$jobs" --target window_run >>"$build.build.log" 2>&1; then
+  window=1
+fi
 run=${CNCSIM_RUN:-$build/cncsim-run}
 
 say "== writing the programs into $programs"
@@ -35,7 +40,7 @@ bare=$("$build/bench/stepping_bench" --benchmark_filter='BM_BareBresenham$' --be
   awk -F, '$1 ~ /_median"?$/ { print int($7) }')
 [ -n "$bare" ] || { say "no figure from stepping_bench"; exit 1; }
 
-# One program: "name lines bytes steps blocks run_ms wall_s rss_kb status".
+# One program: "name lines bytes steps blocks run_ms wall_s rss_kb status cpu_s".
 measure() {
   local name=$1 file=$programs/$1.cnc
   local out=$build/$name.out timing=$build/$name.time status=0
@@ -51,13 +56,22 @@ measure() {
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0;
     for (i = 1; i <= n; ++i) s = s * 60 + p[i]; print s }' "$timing")
   rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$timing")
-  echo "$name $lines $bytes ${steps:-0} ${blocks:-0} ${ms:-0} ${wall:-0} ${rss:-0} $status"
+  # The process's processor time (user + system): on a shared machine the wall clock also counts
+  # the time others had the cores.
+  cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { print u + s }' "$timing")
+  echo "$name $lines $bytes ${steps:-0} ${blocks:-0} ${ms:-0} ${wall:-0} ${rss:-0} $status ${cpu:-0}"
 }
 
 results=()
-for p in contour pockets million; do
+for p in contour pockets million pocketjob contour100k million_g01; do
   results+=("$(measure "$p")")
 done
+
+windows=""
+if [ "$window" = 1 ]; then
+  say "== the window against cncsim-run under Xvfb (window_bench.sh)"
+  windows=$(CNCSIM_RUN=$run "$src/bench/window_bench.sh" "$build" "$programs" pocketjob contour100k || true)
+fi
 
 say "== phases of million.cnc (run_phases_bench, program_load_bench)"
 phases=$("$build/bench/run_phases_bench" --program="$programs/million.cnc" \
@@ -78,22 +92,22 @@ echo
 echo "Bare three-axis Bresenham loop (stepping_bench BM_BareBresenham, median of 5):" \
   "$(awk -v b="$bare" 'BEGIN { printf "%.0f M steps/s", b / 1e6 }')"
 echo
-echo "| program | lines | steps | blocks | run (ms) | wall (s) | steps/s | of bare loop | max RSS (MB) | exit |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| program | lines | steps | blocks | run (ms) | wall (s) | cpu (s) | steps/s | of bare loop | max RSS (MB) | exit |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 for r in "${results[@]}"; do
-  read -r name lines bytes steps blocks ms wall rss status <<<"$r"
+  read -r name lines bytes steps blocks ms wall rss status cpu <<<"$r"
   awk -v n="$name" -v l="$lines" -v s="$steps" -v b="$blocks" -v ms="$ms" -v w="$wall" -v r="$rss" \
-    -v st="$status" -v bare="$bare" 'BEGIN {
+    -v st="$status" -v bare="$bare" -v cpu="$cpu" 'BEGIN {
       rate = 0; share = 0
       if (ms > 0) rate = s / (ms / 1000)
       if (rate > 0) share = bare / rate
-      printf "| %s.cnc | %d | %d | %d | %d | %.2f | %.1f M | 1/%.1f | %.1f | %d |\n",
-        n, l, s, b, ms, w, rate / 1e6, share, r / 1024, st }'
+      printf "| %s.cnc | %d | %d | %d | %d | %.2f | %.2f | %.1f M | 1/%.1f | %.1f | %d |\n",
+        n, l, s, b, ms, w, cpu, rate / 1e6, share, r / 1024, st }'
 done
 echo
 echo "run (ms): cncsim-run's own time for the whole DRAW (fit, preview, main pass with its log," \
-  "closing preview); wall: the process under /usr/bin/time (loading and the PNG included);" \
-  "steps/s = steps / run."
+  "closing preview); wall: the process under /usr/bin/time (loading and the PNG included); cpu: the" \
+  "process's user + system time; steps/s = steps / run."
 echo
 echo "| million.cnc phase | figure |"
 echo "|---|---:|"
@@ -102,10 +116,38 @@ awk -v r="$load_rss" -v b="$million_bytes" 'BEGIN {
   printf "| loading, max RSS of program_load_bench --load | %.1f MB = %.2f x the file (%.1f MB) |\n",
     r / 1024, r * 1024 / b, b / 1048576 }'
 echo "| fit + first preview (BM_FitAndPreview, median of 3) | $fitprev_ms ms |"
+if [ -n "$windows" ]; then
+  echo
+  echo "| window under Xvfb, RUN, DRAW to program end (median of 3) | window (ms) | cncsim-run (ms) | ratio |"
+  echo "|---|---:|---:|---:|"
+  while read -r name wms rms ratio; do
+    echo "| $name.cnc | $wms | $rms | $ratio |"
+  done <<<"$windows"
+fi
 echo
 echo "Targets:"
 for r in "${results[@]}"; do
-  read -r name lines bytes steps blocks ms wall rss status <<<"$r"
+  read -r name lines bytes steps blocks ms wall rss status cpu <<<"$r"
+  if [ "$name" = pocketjob ]; then
+    # Whole process: the steps over the wall time of the process (loading, drawing, PNG included),
+    # and over its processor time, which the other users of a shared machine do not inflate.
+    awk -v s="$steps" -v w="$wall" -v c="$cpu" -v bare="$bare" 'BEGIN { verdict = "NOT met"
+      if (s / w * 8 >= bare) verdict = "met"
+      printf "- pocketjob.cnc whole process >= 1/8 of the bare loop: 1/%.1f by the wall clock (1/%.1f by processor time)  %s\n",
+        bare / (s / w), bare / (s / c), verdict }'
+  fi
+  if [ "$name" = contour100k ]; then
+    awk -v ms="$ms" -v w="$wall" -v c="$cpu" 'BEGIN { verdict = "NOT met"
+      if (w < 0.5) verdict = "met"
+      printf "- contour100k.cnc whole process < 0.5 s: %.2f s (run %.2f s, processor %.2f s)  %s\n",
+        w, ms / 1000, c, verdict }'
+  fi
+  if [ "$name" = million_g01 ]; then
+    awk -v ms="$ms" -v w="$wall" -v c="$cpu" 'BEGIN { verdict = "NOT met"
+      if (w < 1.5) verdict = "met"
+      printf "- million_g01.cnc whole process, 110 MB log included, < 1.5 s: %.2f s (run %.2f s, processor %.2f s)  %s\n",
+        w, ms / 1000, c, verdict }'
+  fi
   if [ "$name" = pockets ]; then
     awk -v s="$steps" -v ms="$ms" -v bare="$bare" 'BEGIN { rate = s / (ms / 1000); verdict = "NOT met"
       if (rate * 10 >= bare) verdict = "met"
@@ -124,3 +166,11 @@ awk -v l="$load_ms" -v r="$load_rss" -v b="$million_bytes" -v f="$fitprev_ms" 'B
   if (f < 1000) v2 = "met"
   printf "- million.cnc loading < 2 s and < 3 x the file in memory: %.2f s, %.2f x  %s\n", l / 1000, r * 1024 / b, v1
   printf "- million.cnc fit + preview < 1 s: %.2f s  %s\n", f / 1000, v2 }'
+if [ -n "$windows" ]; then
+  while read -r name wms rms ratio; do
+    awk -v n="$name" -v r="$ratio" 'BEGIN { verdict = "NOT met"; if (r <= 1.3) verdict = "met"
+      printf "- window RUN on %s.cnc within 1.3 x cncsim-run: %.2f x  %s\n", n, r, verdict }'
+  done <<<"$windows"
+else
+  echo "- window RUN within 1.3 x cncsim-run: not measured (no xvfb-run or no window build)"
+fi

@@ -1,4 +1,4 @@
-// Writing the run log: the file opened once per run with one append-mode write per record, against
+// Writing the run log: records collected in a buffer and handed to the file opened once per run, against
 // opening and closing the file around every record. Both write the same 100000 "LineTo:" records.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QKeySequence>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "interpreter/work_offset.h"
 #include "program/line_source.h"
 #include "program/word_readers.h"
+#include "state/run_log.h"
 #include "view/view_transform.h"
 
 namespace cnc {
@@ -42,6 +44,7 @@ constexpr int kDrawingHeight = 8 + 500 + 7;  // frame (8, 8) 884 x 500, then the
 constexpr int kPanelHeight = 57;
 constexpr QPoint kDesignPosition(289, 384);
 constexpr qint64 kFrameMillis = 16;  // about 60 repaints a second at most
+constexpr int kCallsPerClockLook = 16;  // ProcessMessages calls between two looks at the clock
 const char* const kRunningText =
     "Running ... STOP ends the run; STEP/RUN switches between pausing after every move and running on.";
 constexpr uint64_t kNothingPainted = std::numeric_limits<uint64_t>::max();
@@ -388,6 +391,7 @@ void TForm1::LineButtonClick() {
   pictureDrawn_ = true;
   repaintedSteps_ = kNothingPainted;
   sinceRepaint_.invalidate();
+  sinceInput_.invalidate();
   FileButton->setFocus();  // Space or Enter now means NextPos
   StatusLine->SetText(kRunningText);
   moves_.Clear();
@@ -406,6 +410,7 @@ void TForm1::LineButtonClick() {
   followTimer_->stop();
   running_ = false;
   waiting_ = false;
+  ShowPendingPosition();
   RepaintDrawing(Repaint::kAlways);
   Report report = RunReport(s_, ClassifyRunEnd(s_, stopClicked_));
   AddNotes(report, reloadNote_.toStdString(), notes);
@@ -423,8 +428,20 @@ void TForm1::PaintBox1MouseMove(int x, int y) {
 
 // ---- Controls ----
 
+// Once a frame: the input that came meanwhile (STOP among it) is handled, the position display
+// and the drawing are brought up to date. Between frames the call costs a look at the clock.
 void TForm1::ProcessMessages() {
   PaceRun();
+  // The run asks at least once per unit of travel (a hundred steps), so looking at the clock on
+  // every 16th call still sees each frame's end well within the frame.
+  if (!waiting_ && sinceInput_.isValid()) {
+    if (++callsSinceClock_ < kCallsPerClockLook) return;
+    callsSinceClock_ = 0;
+    if (sinceInput_.elapsed() < kFrameMillis) return;
+  }
+  callsSinceClock_ = 0;
+  sinceInput_.start();
+  ShowPendingPosition();
   RepaintDrawing(Repaint::kThrottled);
   QCoreApplication::processEvents();
   // The pause leaves when it sees one of these right after this call: the run moves on.
@@ -436,6 +453,9 @@ void TForm1::ProcessMessages() {
 
 bool TForm1::WaitForInput() {
   if (closing_) return false;
+  // While the run waits the user may read the log and the position: both are up to date.
+  FlushLog(s_);
+  ShowPendingPosition();
   // Show the whole move before waiting: the repaint is handled by the wait below, which then
   // returns at once; the pause asks again and the next wait sleeps until the user acts.
   RepaintDrawing(Repaint::kBeforeWait);
@@ -460,7 +480,15 @@ int TForm1::ComboBox1Index() const {
 }
 
 void TForm1::SetStaticText1(const std::string& text) {
-  StaticText1->setText(QString::fromStdString(text));
+  pendingPosition_ = text;
+  positionPending_ = true;
+  if (!running_) ShowPendingPosition();
+}
+
+void TForm1::ShowPendingPosition() {
+  if (!positionPending_) return;
+  positionPending_ = false;
+  StaticText1->setText(QString::fromStdString(pendingPosition_));
 }
 
 void TForm1::SetStaticText5(const std::string& text) {
@@ -498,7 +526,13 @@ void TForm1::RepaintDrawing(Repaint when) {
   if (when != Repaint::kAlways && s_.StepCount == repaintedSteps_) return;
   repaintedSteps_ = s_.StepCount;
   sinceRepaint_.start();
-  PaintBox1->update();
+  // Only the part drawn since the last repaint goes to the screen.
+  const QRect drawn = canvas_.TakeDirtyRect();
+  if (when == Repaint::kAlways) {
+    PaintBox1->update();
+  } else if (!drawn.isEmpty()) {
+    PaintBox1->update(drawn);
+  }
 }
 
 void TForm1::ShowReport(const Report& report) {
@@ -516,6 +550,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // The run is inside the DRAW click: end it first (its pause returns, its loops see the STOP),
   // and close once LineButtonClick has returned.
   closing_ = true;
+  FlushLog(s_);
   s_.StopRequested = true;
   stopClicked_ = true;
   event->ignore();

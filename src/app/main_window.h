@@ -150,6 +150,7 @@ class TForm1 : public QWidget, public Controls {
   // stepping; before the STEP pause whatever was drawn since; once more at the end of the run.
   enum class Repaint { kThrottled, kBeforeWait, kAlways };
   void RepaintDrawing(Repaint when);
+  void ShowPendingPosition();
   void ShowReport(const Report& report);
   void BuildProgramPane(QWidget* drawingSide);
   void ShowRunningLine();   // the pane selects the running block's line
@@ -194,6 +195,12 @@ class TForm1 : public QWidget, public Controls {
   QString beforeRadiusWarning_;  // and what it showed before
   TPacer pacer_;
   bool pausedSincePace_ = false;  // a STEP pause came between two looks of the pacer
+  // During a run the window serves input and shows the position once a frame, not once a call:
+  // the run asks after every move and every unit of travel, many thousand times a second.
+  QElapsedTimer sinceInput_;
+  int callsSinceClock_ = 0;         // ProcessMessages calls since the clock was last read
+  std::string pendingPosition_;     // the position display's newest text, shown with the next frame
+  bool positionPending_ = false;
 };
 
 }  // namespace cnc

@@ -250,6 +250,7 @@ void TForm1::PaceRun() {
   int64_t ahead = pacer_.MillisAhead();
   if (ahead < -TPacer::kMaxLagMillis) pacer_.Rebase();
   while (ahead > 0 && !s_.StopRequested && !closing_) {
+    ShowPendingPosition();
     RepaintDrawing(Repaint::kThrottled);  // the drawing and the readout follow the machine
     QCoreApplication::processEvents();
     QThread::msleep(static_cast<unsigned long>(std::min(ahead, kPaceSliceMillis)));

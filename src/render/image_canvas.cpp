@@ -1,6 +1,7 @@
-// ImageCanvas: the drawing area on a QImage. Lines are drawn aliased (every pixel predictable),
-// thin pens as one-pixel lines, wide pens with round caps and joins centred on the pixel, and
-// pmNotCopy as the inverse of the pen colour.
+// ImageCanvas: the drawing area on a QImage. Lines are drawn by the line rasteriser (every pixel
+// predictable): thin pens as one-pixel lines, wide pens as capsules round the segment between the
+// pixel centres, pmNotCopy as the inverse of the pen colour. The painter fills rectangles and draws
+// the rare line with an end far outside the image.
 #include "render/image_canvas.h"
 
 #include <QColor>
@@ -70,7 +71,6 @@ ImageCanvas::~ImageCanvas() {
 
 void ImageCanvas::SetPenColor(TColor color) {
   if (color == color_) return;
-  Flush();
   color_ = color;
   penDirty_ = true;
   ClearIdle();
@@ -78,7 +78,6 @@ void ImageCanvas::SetPenColor(TColor color) {
 
 void ImageCanvas::SetPenWidth(int pixels) {
   if (pixels == width_) return;
-  Flush();
   width_ = pixels;
   penDirty_ = true;
   ClearIdle();
@@ -86,7 +85,6 @@ void ImageCanvas::SetPenWidth(int pixels) {
 
 void ImageCanvas::SetPenMode(TPenMode mode) {
   if (mode == mode_) return;
-  Flush();
   mode_ = mode;
   penDirty_ = true;
   ClearIdle();
@@ -94,27 +92,27 @@ void ImageCanvas::SetPenMode(TPenMode mode) {
 
 void ImageCanvas::MoveTo(int x, int y) {
   if (x == penX_ && y == penY_) return;
-  Flush();
   penX_ = x;
   penY_ = y;
   ClearIdle();
 }
 
 // Every step of a run ends here. A line to the pixel just drawn to, with the pen unchanged since,
-// would change no pixel (pmNotCopy does not depend on what is below), so it is skipped. Wide pens
-// are centred on the pixel (its centre is at +0.5) and their lines collected into one stroke.
+// would change no pixel (pmNotCopy does not depend on what is below), so it is skipped.
 void ImageCanvas::LineTo(int x, int y) {
   if (LineToChangesNothing(x, y)) return;
   const int w = imageWidth_, h = imageHeight_;
   if (IsFar(penX_, w) || IsFar(x, w) || IsFar(penY_, h) || IsFar(y, h)) {
-    Flush();
     DrawFarSegment(penX_, penY_, x, y);
+    MarkDirty(INT64_MIN / 2, INT64_MIN / 2, INT64_MAX / 2, INT64_MAX / 2);
   } else if (width_ <= 1) {
-    DrawThinSegment(penX_, penY_, x, y);
+    DrawThinLine(Pixels(), penX_, penY_, x, y, PenValue());
+    MarkDirty(std::min(penX_, x), std::min(penY_, y), std::max(penX_, x), std::max(penY_, y));
   } else {
-    if (batchLen_ == 0) batch_[batchLen_++] = QPointF(penX_ + 0.5, penY_ + 0.5);
-    batch_[batchLen_++] = QPointF(x + 0.5, y + 0.5);
-    if (batchLen_ == kBatchPoints) Flush();
+    capsule_.SetWidth(width_);
+    capsule_.Draw(Pixels(), penX_, penY_, x, y, PenValue());
+    const int64_t r = width_ / 2;
+    MarkDirty(std::min(penX_, x) - r, std::min(penY_, y) - r, std::max(penX_, x) + r, std::max(penY_, y) + r);
   }
   penX_ = x;
   penY_ = y;
@@ -123,28 +121,47 @@ void ImageCanvas::LineTo(int x, int y) {
 
 // The brush is white and draws over whatever is there, whatever the pen mode.
 void ImageCanvas::FillRect(int x1, int y1, int x2, int y2) {
-  Flush();
   Begin();
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
   painter_.fillRect(r.intersected(image_.rect()), Qt::white);
+  MarkDirty(r.left(), r.top(), r.right(), r.bottom());
   penDirty_ = true;  // the mode is set again with the next line
   ClearIdle();
 }
 
 void ImageCanvas::Resize(int width, int height) {
-  batchLen_ = 0;  // the lines not yet painted would go onto the image being replaced
   if (painter_.isActive()) painter_.end();
+  pixels_.bits = nullptr;
   image_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
   imageWidth_ = image_.width();
   imageHeight_ = image_.height();
   image_.fill(Qt::white);
   penDirty_ = true;
+  MarkDirty(0, 0, imageWidth_ - 1, imageHeight_ - 1);
   ClearIdle();
 }
 
+void ImageCanvas::MarkDirty(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  dirtyLeft_ = std::min(dirtyLeft_, left);
+  dirtyTop_ = std::min(dirtyTop_, top);
+  dirtyRight_ = std::max(dirtyRight_, right);
+  dirtyBottom_ = std::max(dirtyBottom_, bottom);
+}
+
+QRect ImageCanvas::TakeDirtyRect() {
+  const int64_t left = std::max<int64_t>(dirtyLeft_, 0), top = std::max<int64_t>(dirtyTop_, 0);
+  const int64_t right = std::min<int64_t>(dirtyRight_, imageWidth_ - 1);
+  const int64_t bottom = std::min<int64_t>(dirtyBottom_, imageHeight_ - 1);
+  dirtyLeft_ = dirtyTop_ = INT64_MAX;
+  dirtyRight_ = dirtyBottom_ = INT64_MIN;
+  if (left > right || top > bottom) return {};
+  return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+               QPoint(static_cast<int>(right), static_cast<int>(bottom)));
+}
+
 const QImage& ImageCanvas::Image() {
-  Flush();
+  pixels_.bits = nullptr;
   if (painter_.isActive()) {
     painter_.end();
     penDirty_ = true;
@@ -158,6 +175,7 @@ bool ImageCanvas::SavePng(const QString& path) {
 
 void ImageCanvas::Begin() {
   if (painter_.isActive()) return;
+  pixels_.bits = nullptr;
   painter_.begin(&image_);
   painter_.setRenderHint(QPainter::Antialiasing, false);
   penDirty_ = true;
@@ -182,30 +200,26 @@ void ImageCanvas::ApplyPen() {
   penDirty_ = false;
 }
 
-// The lines collected since the last flush as one polyline; lines of no length draw a dot.
-void ImageCanvas::Flush() {
-  if (batchLen_ == 0) return;
-  ApplyPen();
-  bool dot = true;
-  for (int i = 1; i < batchLen_ && dot; ++i)
-    dot = batch_[i] == batch_[0];
-  if (dot) {
-    painter_.drawPoint(batch_[0]);
-  } else {
-    painter_.drawPolyline(batch_, batchLen_);
+// The painter is ended first: it and the rasteriser take turns on the image. bits() detaches the
+// image from a copy handed out before, so that copy keeps what it showed.
+const PixelRows& ImageCanvas::Pixels() {
+  if (pixels_.bits == nullptr) {
+    if (painter_.isActive()) {
+      painter_.end();
+      penDirty_ = true;
+    }
+    pixels_.bits = reinterpret_cast<uint32_t*>(image_.bits());
+    pixels_.stride = image_.bytesPerLine() / 4;
+    pixels_.width = imageWidth_;
+    pixels_.height = imageHeight_;
   }
-  batchLen_ = 0;
+  return pixels_;
 }
 
-// The one-pixel line is drawn at once, one line per call: a polyline of them would leave out
-// pixels where the direction changes.
-void ImageCanvas::DrawThinSegment(int x1, int y1, int x2, int y2) {
-  ApplyPen();
-  if (x1 == x2 && y1 == y2) {
-    painter_.drawPoint(x1, y1);
-  } else {
-    painter_.drawLine(x1, y1, x2, y2);
-  }
+// The pen's colour as a pixel of the image (0xffRRGGBB), inverted for pmNotCopy.
+uint32_t ImageCanvas::PenValue() const {
+  const QRgb rgb = ToQColor(color_).rgb() & 0x00FFFFFFu;
+  return 0xFF000000u | (mode_ == pmNotCopy ? ~rgb & 0x00FFFFFFu : rgb);
 }
 
 // A line with an end far outside the image, clipped to the image and the pen's reach around it.

@@ -1,13 +1,16 @@
-// ImageCanvas: the drawing area on a QImage, drawn with a QPainter that stays active between
-// operations. The window shows it and the command-line tool saves it as PNG, so it is the real
-// drawing of a run.
+// ImageCanvas: the drawing area on a QImage. A run's lines are written straight into the image's
+// scan lines by the line rasteriser; a QPainter draws the rest (filled rectangles, lines with an end
+// far outside the image). The window shows it and the command-line tool saves it as PNG, so it is
+// the real drawing of a run.
 #pragma once
 
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
+#include "render/line_raster.h"
 #include "state/canvas.h"
 
 namespace cnc {
@@ -38,6 +41,10 @@ class ImageCanvas : public Canvas {
   // A new white image of the window's size; the pen keeps its state and position.
   void Resize(int width, int height);
 
+  // The part of the image drawn since the last call (empty when nothing was), and the start of a
+  // new one: the window repaints only that much of its drawing area.
+  QRect TakeDirtyRect();
+
   // The finished drawing: painting is ended first (and resumes with the next operation).
   const QImage& Image();
   bool SavePng(const QString& path);
@@ -45,8 +52,8 @@ class ImageCanvas : public Canvas {
  private:
   void Begin();
   void ApplyPen();
-  void Flush();
-  void DrawThinSegment(int x1, int y1, int x2, int y2);
+  const PixelRows& Pixels();
+  uint32_t PenValue() const;
   void DrawFarSegment(int x1, int y1, int x2, int y2);
 
   QImage image_;
@@ -58,12 +65,14 @@ class ImageCanvas : public Canvas {
   int penX_ = 0, penY_ = 0;
   bool penDirty_ = true;  // the painter's pen lags behind colour, width or mode
 
-  // Lines of a wide pen not yet painted: a polyline from the pen position at its start, painted
-  // as one stroke (round joins: the same pixels as line by line, filled once instead of once per
-  // step) when the pen, its position or the image is needed otherwise, or when it is full.
-  static constexpr int kBatchPoints = 32;
-  QPointF batch_[kBatchPoints];
-  int batchLen_ = 0;
+
+  // The image's pixels for the rasteriser; bits is null while a painter is active or after the
+  // image was handed out (a copy taken from it shares the pixels until the next write detaches).
+  PixelRows pixels_;
+  CapsuleRaster capsule_;
+  // Bounds of what was drawn since TakeDirtyRect, in pixels; may reach beyond the image.
+  int64_t dirtyLeft_ = INT64_MAX, dirtyTop_ = INT64_MAX, dirtyRight_ = INT64_MIN, dirtyBottom_ = INT64_MIN;
+  void MarkDirty(int64_t left, int64_t top, int64_t right, int64_t bottom);
 };
 
 }  // namespace cnc

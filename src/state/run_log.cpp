@@ -1,6 +1,7 @@
 // The run log: its file name, the file opened once per run for appending, the field forms, and one
-// writer per record kind. A record is formatted into SimState::LogBuffer and handed to the file in
-// one write, so each record is complete in the file when its writer returns.
+// writer per record kind. Records are formatted into SimState::LogBuffer and handed to the file in
+// one write of many records: a run of short blocks writes millions of records, and a system call
+// each was most of its time. The buffer never holds more than about 200 ms of a run.
 #include "state/run_log.h"
 
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +23,22 @@ namespace cnc {
 namespace {
 
 constexpr std::string_view kEnd = "\r\n";
+
+// The buffer goes to the file when it holds this much, or when this long has passed since it last
+// went; the clock is looked at once every kRecordsPerClockLook records (a record takes well under a
+// microsecond, so that is far more often than needed).
+constexpr size_t kFlushBytes = 64 * 1024;
+constexpr int64_t kFlushNanoseconds = 200'000'000;
+constexpr uint32_t kRecordsPerClockLook = 32;
+// A move longer than this many steps is announced to the file before it runs (it may take longer
+// than the flush interval).
+constexpr long double kLongMoveSteps = 1 << 20;
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // Two names for the same file: the same text, or (when both exist) the same device and inode,
 // which also catches hard and symbolic links.
@@ -37,8 +56,8 @@ void Fail(SimState& s, const char* what) {
   if (s.LogError.empty()) s.LogError = std::string(what) + " " + s.LogFileName + ": " + std::strerror(err);
 }
 
-// One write per record; a short write or a signal only continues it.
-void WriteRecord(SimState& s) {
+// The whole buffer in one write; a short write or a signal only continues it.
+void WriteBuffer(SimState& s) {
   const char* p = s.LogBuffer.data();
   size_t left = s.LogBuffer.size();
   while (left > 0) {
@@ -47,11 +66,12 @@ void WriteRecord(SimState& s) {
     if (n <= 0) {
       if (n == 0) errno = EIO;
       Fail(s, "cannot write the log");
-      return;
+      break;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
+  s.LogBuffer.clear();
 }
 
 // A program line longer than this is written from where it is stored, not copied into the
@@ -61,6 +81,7 @@ constexpr size_t kCopiedLineBytes = size_t{1} << 16;
 // The record of a long line: the line and its end in one gathered write, continued after a
 // short write or a signal.
 void WriteUncopied(SimState& s, std::string_view text) {
+  FlushLog(s);  // the records before it go first
   iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
                     {const_cast<char*>(kEnd.data()), kEnd.size()}};
   int first = 0;
@@ -84,11 +105,19 @@ void WriteUncopied(SimState& s, std::string_view text) {
   }
 }
 
-// Starts a record in the reused buffer; false when there is no file to write to.
+// A record is complete in the buffer: hand the buffer over when it is full or old enough.
+void WriteRecord(SimState& s) {
+  if (s.LogBuffer.size() >= kFlushBytes) {
+    FlushLog(s);
+  } else if (++s.LogUncheckedRecords >= kRecordsPerClockLook) {
+    s.LogUncheckedRecords = 0;
+    if (Now() - s.LogFlushedAt >= kFlushNanoseconds) FlushLog(s);
+  }
+}
+
+// Records go after those still in the buffer; false when there is no file to write to.
 bool Begin(SimState& s) {
-  if (s.LogFd < 0) return false;
-  s.LogBuffer.clear();
-  return true;
+  return s.LogFd >= 0;
 }
 
 // Records other than the title and the fit belong to the main pass only.
@@ -170,13 +199,25 @@ void CreateLog(SimState& s) {
     return;
   }
   s.LogBuffer.clear();
+  s.LogBuffer.reserve(kFlushBytes + 4096);
+  s.LogFlushedAt = Now();
+  s.LogUncheckedRecords = 0;
   s.LogBuffer += "Log of:";
   s.LogBuffer += s.ProgramFileName;
   s.LogBuffer += kEnd;
-  WriteRecord(s);
+  // The title goes at once: a log that cannot be written is known from the run's start.
+  FlushLog(s);
+}
+
+void FlushLog(SimState& s) {
+  s.LogFlushedAt = Now();
+  s.LogUncheckedRecords = 0;
+  if (s.LogFd < 0 || s.LogBuffer.empty()) return;
+  WriteBuffer(s);
 }
 
 void CloseLog(SimState& s) {
+  FlushLog(s);
   if (s.LogFd < 0) return;
   // Linux releases the descriptor even when close reports EINTR, so it is never retried.
   if (close(s.LogFd) != 0 && errno != EINTR) Fail(s, "cannot write the log");
@@ -295,6 +336,7 @@ void LogLineStart(SimState& s, long double dx, long double dy, int32_t dz) {
   AppendInt(out, dz, 4);
   out += kEnd;
   WriteRecord(s);
+  if (std::fabs(dx) > kLongMoveSteps || std::fabs(dy) > kLongMoveSteps) FlushLog(s);
 }
 
 void LogArcStart(SimState& s, float a0, float a1, float b, int32_t bl) {
@@ -323,6 +365,7 @@ void LogArcStart(SimState& s, float a0, float a1, float b, int32_t bl) {
   AppendBool(out, s.ArcClockwise);
   out += kEnd;
   WriteRecord(s);
+  if (bl > kLongMoveSteps) FlushLog(s);
 }
 
 void LogPenPos(SimState& s) {

@@ -1,6 +1,8 @@
-// The run log next to the program: one writer per record kind. Every record is one write of
-// complete lines (CR LF ends) to the file opened for appending. Records other than the title and
-// the fit are written only while MainPass is set; the writers check that themselves.
+// The run log next to the program: one writer per record kind. Records are complete lines (CR LF
+// ends) collected in a buffer and handed to the file, whole records only, when the buffer fills,
+// when 200 ms have passed since the last hand-over, before a long move, and by FlushLog (the STEP
+// pause, the window closing) and CloseLog (the end of every run, a fault's included). Records other
+// than the title and the fit are written only while MainPass is set; the writers check that.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,8 @@ namespace cnc {
 std::string LogFileNameFor(const std::string& programFileName);
 
 void CreateLog(SimState& s);  // creates the log anew with its title record
-void CloseLog(SimState& s);   // at the end of the run
+void CloseLog(SimState& s);   // at the end of the run: the buffer goes to the file first
+void FlushLog(SimState& s);   // hands every record written so far to the file
 
 // Field forms of the records.
 void AppendInt(std::string& out, int64_t v, int width = 0);               // int / int(w)

@@ -112,7 +112,9 @@ struct SimState {
   int LogFd = -1;           // open file descriptor during a run; -1 when closed
   bool LogFailed = false;   // the log could not be created or a record could not be written
   std::string LogError;     // why, in plain words
-  std::string LogBuffer;    // one record is formatted here, then written with one write
+  std::string LogBuffer;    // records not yet in the file; handed to it by FlushLog
+  int64_t LogFlushedAt = 0;       // steady clock, nanoseconds: when the buffer last went to the file
+  uint32_t LogUncheckedRecords = 0;  // records since the clock was last looked at
   char DecimalSeparator = '.';  // the locale's, for the position display and the "Sekante =" record
 
   // ---- Motion: step plotting --------------------------------------------------------------------

@@ -67,6 +67,9 @@ TEST_F(WindowRun, StepModeWaitsForNextPosAfterEveryMove) {
   std::vector<size_t> logLines;
   AtEveryPause([&] {
     logLines.push_back(Log().size());
+    // Everything up to the end of the move is in the file while the run waits.
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().back().rfind("PenPos:", 0), 0u) << Log().back();
     EXPECT_EQ(form->FileButton->text(), "NextPos");
     EXPECT_FALSE(form->LineButton->isEnabled());
     Click(form->FileButton);
@@ -237,6 +240,21 @@ TEST_F(WindowRun, TheDrawingIsRepaintedAtMostSixtyTimesASecondAndOnceAtTheEnd) {
   EXPECT_GE(counter.paints, 1);
   // Hundreds of chances to repaint during the cut; one frame per 16 ms at most, and the last.
   EXPECT_LE(counter.paints, millis / 16 + 2) << "in " << millis << " ms";
+}
+
+// R switches STEP/RUN, also in the pause; F5 is DRAW while DRAW is enabled.
+TEST_F(WindowRun, KeysRAndF5SwitchTheModeAndDraw) {
+  QTest::keyClick(form.get(), Qt::Key_F5);  // nothing loaded: DRAW is disabled
+  EXPECT_FALSE(form->State().RunFinished);
+  Open(kThreeMoves);
+  AtEveryPause([&] { QTest::keyClick(form.get(), Qt::Key_R); });
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  EXPECT_EQ(pauses.size(), 1u);  // R in the first pause: RUN, and the run goes on to its end
+  EXPECT_EQ(form->Step_Run->text(), "RUN");
+  EXPECT_TRUE(LogHas("End of Program"));
+  ExpectIdleAfterARun(*form);
+  QTest::keyClick(form.get(), Qt::Key_R);
+  EXPECT_EQ(form->Step_Run->text(), "STEP");
 }
 
 TEST_F(WindowRun, TheStepPauseSleepsUntilTheUserActs) {

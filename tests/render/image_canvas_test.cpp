@@ -185,6 +185,31 @@ TEST(ImageCanvas, CollectedLinesGiveTheSamePixelsAsLineByLine) {
   EXPECT_EQ(collected.Image().pixel(40, 60), kRed);
 }
 
+// The window repaints only what was drawn since its last repaint: every painted pixel lies in the
+// rectangle handed out, which is clipped to the image and empty when nothing was drawn since.
+TEST(ImageCanvas, DirtyRectHoldsEverythingDrawnSinceItWasTaken) {
+  ImageCanvas c(100, 60);
+  c.TakeDirtyRect();
+  EXPECT_TRUE(c.TakeDirtyRect().isEmpty());
+  c.SetPenColor(clRed);
+  c.SetPenWidth(9);
+  c.MoveTo(20, 30);
+  c.LineTo(40, 35);
+  c.SetPenWidth(0);
+  c.LineTo(-10, 70);  // thin, across the bottom left corner
+  const QRect dirty = c.TakeDirtyRect();
+  EXPECT_TRUE(c.Image().rect().contains(dirty));
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) {
+      if (At(c, x, y) != kWhite) {
+        ASSERT_TRUE(dirty.contains(x, y)) << x << ", " << y;
+      }
+    }
+  EXPECT_TRUE(c.TakeDirtyRect().isEmpty());
+  c.FillRect(50, 10, 60, 20);
+  EXPECT_EQ(c.TakeDirtyRect(), QRect(50, 10, 10, 10));
+}
+
 TEST(ImageCanvas, ResizeGivesAWhiteImageOfTheNewSize) {
   ImageCanvas c(40, 40);
   c.SetPenColor(clRed);

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/test_paths.h"
 
@@ -88,7 +90,11 @@ class RunLogTest : public ::testing::Test {
     s.DecimalSeparator = ',';  // as on a German system: only "Sekante =" uses it
   }
   std::string LogPath() const { return dir + "/teil.LOG"; }
-  std::string Log() const { return ReadFile(LogPath()); }
+  // What the file holds once every record written so far has been handed to it.
+  std::string Log() {
+    FlushLog(s);
+    return ReadFile(LogPath());
+  }
   std::string Title() const { return "Log of:" + s.ProgramFileName + "\r\n"; }
 
   std::string dir;
@@ -376,6 +382,55 @@ TEST_F(RunLogTest, FailedWriteIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(s.LogError.empty());
   CloseLog(s);
   EXPECT_EQ(Log(), Title());
+}
+
+// ---- The buffer ---------------------------------------------------------------------------------
+
+// Whatever has reached the file is a run of whole records, the first ones of the run, whenever a
+// reader looks; FlushLog and CloseLog put every record in.
+TEST_F(RunLogTest, FileHoldsWholeRecordsAndFlushPutsEveryRecordIn) {
+  CreateLog(s);
+  EXPECT_EQ(ReadFile(LogPath()), Title());  // the title at once
+  s.MainPass = true;
+  std::string all = Title();
+  for (int i = 0; i < 20000; ++i) {  // well over one buffer's worth
+    s.PosX = static_cast<uint16_t>(i);
+    LogPenPos(s);
+    all += "PenPos:  " + std::string(6 - std::to_string(i).size(), ' ') + std::to_string(i) + "     0   0\r\n";
+    if (i % 997 == 0) {
+      const std::string now = ReadFile(LogPath());
+      ASSERT_EQ(all.compare(0, now.size(), now), 0) << "not a prefix after record " << i;
+      ASSERT_EQ(now.substr(now.size() - 2), "\r\n");
+    }
+  }
+  EXPECT_GT(ReadFile(LogPath()).size(), Title().size());  // a full buffer went without being asked
+  FlushLog(s);
+  EXPECT_EQ(ReadFile(LogPath()), all);
+  LogEnd(s);
+  CloseLog(s);
+  EXPECT_EQ(ReadFile(LogPath()), all + "End of Program\r\n");
+}
+
+// A move that may run for a long time is in the file before its first step, and so is a record
+// written after the buffer has been held for longer than 200 ms.
+TEST_F(RunLogTest, LongMovesAndOldRecordsGoToTheFileWithoutAFlush) {
+  CreateLog(s);
+  s.MainPass = true;
+  LogSeparator(s);
+  LogLineStart(s, 3000000, 5, 0);
+  EXPECT_EQ(ReadFile(LogPath()), Title() + "------------------------\r\nLineTo:  3000000     5   0\r\n");
+  s.TargetX = 1;
+  s.TargetY = 2;
+  LogArcStart(s, 0, 1, 1e-7f, 3000000);
+  EXPECT_NE(ReadFile(LogPath()).find(" BL:3000000 G2_G3:"), std::string::npos);
+
+  LogSeparator(s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(210));
+  for (int i = 0; i < 40; ++i)
+    LogCircle(s);  // the clock is looked at every few records
+  const std::string now = ReadFile(LogPath());
+  EXPECT_NE(now.find("------------------------\r\nCircle\r\n"), std::string::npos);
+  CloseLog(s);
 }
 
 }  // namespace

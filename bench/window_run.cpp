@@ -1,0 +1,59 @@
+// Times runs in the real window: opens PROGRAM in TForm1, switches to RUN, presses DRAW and
+// measures until the run is over, as a user would see it (repaints, position display and input
+// handling included). Meant for a real X server (Xvfb); bench/window_bench.sh compares the figure
+// with cncsim-run on the same program and drawing size.
+//
+//   window_run [--repeat N] [--grab PNG] PROGRAM
+//
+// Prints one line "width=W height=H steps=N ms=T1,T2,..." (the drawing area's size in pixels);
+// --grab saves a picture of the whole window after the last run.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QStringList>
+#include <cstdio>
+#include <string>
+
+#include "app/main_window.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QStringList args = QApplication::arguments();
+  int repeat = 1;
+  QString grab;
+  while (args.size() >= 3 && (args.at(1) == "--repeat" || args.at(1) == "--grab")) {
+    if (args.at(1) == "--repeat") repeat = std::max(1, args.at(2).toInt());
+    if (args.at(1) == "--grab") grab = args.at(2);
+    args.remove(1, 2);
+  }
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: window_run [--repeat N] [--grab PNG] PROGRAM\n");
+    return 2;
+  }
+  cnc::TForm1 form;
+  form.show();
+  // Let the window come up on the screen before the clock starts.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  form.OpenProgram(args.at(1));
+  if (!form.LineButton->isEnabled()) {
+    std::fprintf(stderr, "window_run: cannot open %s\n", qPrintable(args.at(1)));
+    return 2;
+  }
+  if (form.Step_Run->text() == "STEP") form.Step_Run->click();  // RUN: no pause after the moves
+  std::string times;
+  for (int i = 0; i < repeat; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    form.LineButton->click();  // DRAW: the whole run happens inside the click
+    if (i > 0) times += ',';
+    times += std::to_string(clock.elapsed());
+    QCoreApplication::processEvents();
+  }
+  if (!grab.isEmpty() && !form.grab().save(grab)) std::fprintf(stderr, "window_run: cannot save %s\n", qPrintable(grab));
+  std::printf("width=%d height=%d steps=%llu ms=%s\n", form.Canvas().Width(), form.Canvas().Height(),
+              static_cast<unsigned long long>(form.State().StepCount), times.c_str());
+  return 0;
+}

@@ -1,0 +1,55 @@
+// The rasteriser of a run's lines, writing straight into a 32-bit image's scan lines. A wide line
+// is a capsule: every pixel whose centre lies within half the pen width of the segment between the
+// two pixel centres is painted. The thin pen draws the one-pixel line between them, both ends
+// included. Everything is clipped to the image; the arithmetic is exact integer arithmetic.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cnc {
+
+// Where the pixels are: the first scan line, the distance between scan lines in pixels, the size.
+struct PixelRows {
+  uint32_t* bits = nullptr;
+  int64_t stride = 0;  // pixels from one scan line to the next
+  int width = 0, height = 0;
+};
+
+// The capsule of a pen of one width. The pen width's disc is kept as a table of half spans, so a
+// line of one step (most of a run's lines) costs a few table look-ups per scan line.
+class CapsuleRaster {
+ public:
+  // A pen `penWidth` pixels wide (2 or more, at most 2^31 - 1); the table is rebuilt only when the
+  // width changes.
+  void SetWidth(int penWidth);
+  int Width() const { return width_; }
+
+  // Paints the capsule of (x1, y1)-(x2, y2) with `value`. Coordinates may lie outside the image
+  // by up to 2^20 pixels.
+  void Draw(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value);
+
+ private:
+  struct Span {
+    int64_t lo, hi;
+  };
+  void BandSpan(int64_t v, Span& span) const;  // the part between the two caps on one scan line
+  int64_t DiscHalf(int64_t v) const;           // half the disc's span v rows from its centre
+
+  // Pens up to this width keep their disc as a table; wider ones (a pen wider than the image is
+  // possible) work it out per scan line.
+  static constexpr int kTableWidth = 4096;
+
+  int width_ = 0;
+  int64_t widthSq_ = 0;                // width², in pixels²
+  std::vector<int32_t> half_;          // half_[v]: the largest k with 4(k² + v²) <= width², v = 0 .. width/2 (empty when wider than kTableWidth)
+  int64_t dx_ = 0, dy_ = 0, len2_ = 0;  // the segment being drawn: direction and its squared length
+  int64_t bandK_ = 0;                  // floor(sqrt(width² · len2_)): the band's bound on 2 · cross
+  int64_t bandLen2_ = -1;              // len2_ the bound was computed for
+};
+
+// The one-pixel line from (x1, y1) to (x2, y2), both ends included: along the longer axis every
+// pixel, across it the pixel nearest the exact line (halves towards the larger coordinate).
+void DrawThinLine(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value);
+
+}  // namespace cnc

@@ -1,0 +1,154 @@
+// The line rasteriser against its definition: a slow reference decides every pixel on its own (a
+// wide pen paints the pixels whose centre lies within half the width of the segment; the thin pen
+// the pixel nearest the line in every column or row along the longer axis), on thousands of random
+// segments of widths 1 to 300 near, across and beyond the image's edges, in both pen modes.
+#include "render/line_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+#include "render/image_canvas.h"
+
+namespace cnc::test {
+namespace {
+
+using Int = __int128;
+
+// Distance of the pixel centre (px, py) from the segment, squared, against (w / 2)²: with the foot
+// of the perpendicular t = dot / len² clamped to [0, 1], everything multiplied out to integers.
+bool InCapsule(Int x1, Int y1, Int x2, Int y2, Int w, Int px, Int py) {
+  const Int dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy;
+  const Int u = px - x1, v = py - y1, dot = u * dx + v * dy;
+  if (len2 == 0 || dot <= 0) return 4 * (u * u + v * v) <= w * w;
+  if (dot >= len2) return 4 * ((px - x2) * (px - x2) + (py - y2) * (py - y2)) <= w * w;
+  // |C - P|² - dot² / len2 is the squared distance from the line.
+  return 4 * ((u * u + v * v) * len2 - dot * dot) <= w * w * len2;
+}
+
+// The one-pixel line: along the longer axis a from its smaller end, the pixel b with
+// b - b1 = round((a - a1) · db / da), halves upwards.
+bool OnThinLine(Int x1, Int y1, Int x2, Int y2, Int px, Int py) {
+  const bool steep = (y2 > y1 ? y2 - y1 : y1 - y2) > (x2 > x1 ? x2 - x1 : x1 - x2);
+  Int a1 = steep ? y1 : x1, b1 = steep ? x1 : y1, a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
+  if (a1 > a2) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
+  }
+  const Int a = steep ? py : px, b = steep ? px : py;
+  if (a < a1 || a > a2) return false;
+  const Int da = a2 - a1, db = b2 - b1;
+  if (da == 0) return b == b1;
+  const Int twice = 2 * (a - a1) * db;  // 2 · (exact b - b1) · da
+  return 2 * (b - b1) * da - da <= twice && twice < 2 * (b - b1) * da + da;
+}
+
+struct Segment {
+  int x1, y1, x2, y2, width;
+};
+
+// Draws one segment on a fresh canvas and compares every pixel with the reference.
+void ExpectSegmentMatchesReference(const Segment& g, TPenMode mode) {
+  constexpr int kW = 61, kH = 43;
+  ImageCanvas canvas(kW, kH);
+  canvas.SetPenColor(clRed);
+  canvas.SetPenWidth(g.width);
+  canvas.SetPenMode(mode);
+  canvas.MoveTo(g.x1, g.y1);
+  canvas.LineTo(g.x2, g.y2);
+  const QImage& image = canvas.Image();
+  const QRgb painted = mode == pmNotCopy ? 0xFF00FFFF : 0xFFFF0000;
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const bool expected = g.width <= 1 ? OnThinLine(g.x1, g.y1, g.x2, g.y2, x, y)
+                                         : InCapsule(g.x1, g.y1, g.x2, g.y2, g.width, x, y);
+      const QRgb want = expected ? painted : 0xFFFFFFFF;
+      if (image.pixel(x, y) != want && ++wrong <= 3) {
+        ADD_FAILURE() << "segment (" << g.x1 << ", " << g.y1 << ") - (" << g.x2 << ", " << g.y2
+                      << ") width " << g.width << ": pixel (" << x << ", " << y << ") should be "
+                      << (expected ? "painted" : "white");
+      }
+    }
+  }
+}
+
+TEST(LineRaster, RandomSegmentsMatchTheDistanceRule) {
+  std::mt19937 random(20261215);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int i = 0; i < 6000; ++i) {
+    Segment g;
+    // Widths mostly small, as a run's pens are, but every width up to 300 comes up.
+    g.width = i % 4 == 0 ? pick(1, 300) : pick(1, 40);
+    // Ends in and around the 61 x 43 image: across its edges and wholly beyond them.
+    g.x1 = pick(-200, 260);
+    g.y1 = pick(-200, 240);
+    if (i % 3 == 0) {  // one step, as most of a run's lines are
+      g.x2 = g.x1 + pick(-1, 1);
+      g.y2 = g.y1 + pick(-1, 1);
+    } else if (i % 3 == 1) {  // short
+      g.x2 = g.x1 + pick(-12, 12);
+      g.y2 = g.y1 + pick(-12, 12);
+    } else {
+      g.x2 = pick(-200, 260);
+      g.y2 = pick(-200, 240);
+    }
+    ExpectSegmentMatchesReference(g, i % 5 == 0 ? pmNotCopy : pmCopy);
+    if (HasFailure()) return;
+  }
+}
+
+// Cases picked by hand: the pen's rim where 4 · distance² equals width² exactly, axis-parallel and
+// diagonal lines, lines along and beyond each edge, dots.
+TEST(LineRaster, EdgeCasesMatchTheDistanceRule) {
+  const Segment cases[] = {
+      {30, 20, 30, 20, 2},   {30, 20, 30, 20, 10},  {30, 20, 31, 20, 10},  {30, 20, 31, 21, 10},
+      {30, 20, 34, 23, 10},  {0, 0, 60, 42, 6},     {-5, 21, 70, 21, 9},   {30, -50, 30, 100, 7},
+      {-10, -10, -3, -3, 20}, {65, 45, 70, 50, 12}, {0, 42, 60, 42, 3},    {60, 0, 60, 42, 4},
+      {-1, 21, -1, 21, 3},   {61, 21, 61, 21, 3},   {10, 10, 50, 11, 1},   {10, 10, 11, 40, 0},
+      {50, 30, 10, 12, 1},   {-30, -40, 90, 80, 1}, {5, 5, 5, 5, 1},       {30, 20, 33, 24, 10},
+      // Pens wider than the disc table, one reaching just into the image.
+      {30, 20, 31, 21, 9001}, {-4000, 21, -4000, 21, 8001}, {-4000, 21, -3990, 30, 8002},
+  };
+  for (const Segment& g : cases) {
+    ExpectSegmentMatchesReference(g, pmCopy);
+    ExpectSegmentMatchesReference(g, pmNotCopy);
+  }
+}
+
+// A line drawn one way and back gives the same pixels.
+TEST(LineRaster, DirectionDoesNotMatter) {
+  std::mt19937 random(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int i = 0; i < 500; ++i) {
+    const int x1 = pick(-20, 80), y1 = pick(-20, 60), x2 = pick(-20, 80), y2 = pick(-20, 60);
+    const int width = pick(0, 25);
+    ImageCanvas forward(61, 43), back(61, 43);
+    forward.SetPenWidth(width);
+    back.SetPenWidth(width);
+    forward.MoveTo(x1, y1);
+    forward.LineTo(x2, y2);
+    back.MoveTo(x2, y2);
+    back.LineTo(x1, y1);
+    ASSERT_EQ(forward.Image(), back.Image()) << x1 << "," << y1 << " " << x2 << "," << y2 << " w" << width;
+  }
+}
+
+// A copy of the image taken mid-drawing keeps what it showed when the drawing goes on.
+TEST(LineRaster, CopyOfTheImageIsNotDrawnInto) {
+  ImageCanvas canvas(40, 40);
+  canvas.SetPenColor(clRed);
+  canvas.SetPenWidth(5);
+  canvas.MoveTo(5, 5);
+  canvas.LineTo(10, 5);
+  const QImage before = canvas.Image();
+  canvas.LineTo(10, 30);
+  EXPECT_EQ(before.pixel(10, 20), 0xFFFFFFFF);
+  EXPECT_EQ(canvas.Image().pixel(10, 20), 0xFFFF0000);
+}
+
+}  // namespace
+}  // namespace cnc::test
