@@ -76,8 +76,8 @@ void Infeed(SimState& s, int32_t cx, int32_t cy, float rmax, int32_t L) {
 }  // namespace
 
 void CirclePocket(SimState& s) {
-  std::string kept = s.BlockText;
-  ReadLineAt(s, -2);
+  BlockTextGuard keep(s);
+  ReadLineAt(s, kCurBlockLine);
   const float rs = RealWord(s, 'R');
   const float rmax = Store(static_cast<Ext>(rs) - s.ToolRadius);
   const int32_t D = IntWord(s, 'D');
@@ -101,7 +101,6 @@ void CirclePocket(SimState& s) {
     LinearMove(s, z0);
   }
   s.CurBlock.MarkDone();
-  s.BlockText = std::move(kept);
 }
 
 }  // namespace cnc

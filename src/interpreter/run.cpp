@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "compensation/comp_arc_move.h"
+#include "compensation/comp_geometry.h"
 #include "compensation/straight_move.h"
 #include "cycles/circle_pocket.h"
 #include "cycles/rect_pocket.h"
@@ -26,9 +27,7 @@ namespace {
 
 // Twice a radius, as a pen width; a radius beyond half the 32-bit range saturates.
 int32_t Diameter(int32_t radius) {
-  int64_t d = 2 * static_cast<int64_t>(radius);
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return SaturateToInt32(2 * static_cast<int64_t>(radius));
 }
 
 // Before the main pass: the tool radius from DR_Edit in steps of the units the preview left, the
@@ -39,8 +38,7 @@ void PrepareTool(SimState& s) {
   // position is no side): the main pass starts with compensation off either way.
   SetCompensation(s, 0);
   int64_t radius = static_cast<int64_t>(v.value) * s.StepsPerUnit / 10;  // truncates toward zero
-  s.ToolRadius = static_cast<int32_t>(
-      std::clamp<int64_t>(radius, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  s.ToolRadius = SaturateToInt32(radius);
   // A negative radius would turn G41 into G42 and give the pen and the corner arcs a negative
   // width: the run refuses it before the first block.
   if (s.ToolRadius < 0) RaiseFault(s, Fault::ToolRadiusNegative);
@@ -62,10 +60,10 @@ bool HasRow(BlockCode code) {
 }
 
 void FeedBlock(SimState& s) {
-  ReadLineAt(s, -2);
+  ReadLineAt(s, kCurBlockLine);
   s.FeedRate = IntWord(s, 'F');
   LogFeed(s);
-  ReadLineAt(s, -1);
+  ReadLineAt(s, kNextBlockLine);
   s.CurBlock.MarkDone();
 }
 
@@ -82,7 +80,7 @@ void FeedMoveBlock(SimState& s, int gNumber) {
 
 void GBlock(SimState& s) {
   // A straight move deferred under compensation is completed before any G block's own action.
-  if ((s.CompLeft || s.CompRight) && IsG(s.PrevBlock.Code)) StraightCorner(s, 1);
+  if (CompensationOn(s) && IsG(s.PrevBlock.Code)) StraightCorner(s, CornerKind::Pending);
   switch (CodeNumber(s.CurBlock.Code)) {
     case 0:
       RapidBlock(s);
@@ -167,7 +165,7 @@ void MainPassLoop(SimState& s) {
 // log is closed.
 void EndRun(SimState& s) {
   s.RunFinished = true;
-  if (!s.StopRequested) PreviewPass(s, 2);
+  if (!s.StopRequested) PreviewPass(s, PreviewKind::ContourAndApproach);
   ShowPosition(s, true);
   s.Form1.SetFileButtonCaption("File");
   s.Form1.SetLineButtonEnabled(true);
@@ -192,7 +190,7 @@ void LineButtonClick(SimState& s) {
 
   ClearView(s);
   FitView(s);
-  PreviewPass(s, 1);
+  PreviewPass(s, PreviewKind::ContourBeforeRun);
   ResetRun(s);
   PrepareTool(s);
 
@@ -220,15 +218,14 @@ void LogUnits(SimState& s, int number) {
 }
 
 void ToolChange(SimState& s) {
-  std::string kept = s.BlockText;
-  ReadLineAt(s, -2);
+  BlockTextGuard keep(s);
+  ReadLineAt(s, kCurBlockLine);
   // The T word is the tool's diameter in program units; the radius is kept in steps.
   s.ToolRadius = Round(static_cast<Ext>(RealWord(s, 'T')) / 2);
   if (s.ToolRadius < 0) RaiseFault(s, Fault::ToolRadiusNegative);
   s.Form1.SetDrEditText(std::to_string(s.ToolRadius / 10));
   LogToolChange(s);
   s.CutPenWidth = Diameter(s.ToolRadius);
-  s.BlockText = std::move(kept);
   s.CurBlock.MarkDone();
 }
 

@@ -25,18 +25,11 @@ float AngleFromCenter(const SimState& s, int64_t x, int64_t y) {
   return ArcTan2F(dy, dx);
 }
 
-int32_t ClampToInt32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 // Round(sweep * radius) + 1, held to the 32-bit range (a sweep of 2 pi times a radius near 2^31).
 int32_t ArcLength(float a0, float a1, int32_t radius) {
   const Ext sweep = std::fabs(static_cast<Ext>(a1) - static_cast<Ext>(a0));
   const int64_t bl = static_cast<int64_t>(Round(sweep * static_cast<Ext>(radius))) + 1;
-  return bl > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                  : static_cast<int32_t>(bl);
+  return SaturateToInt32(bl);
 }
 
 float AddTwoPi(float a) {
@@ -102,8 +95,8 @@ void StepByPlan(ArcStepper& arc, const ArcMemo::Arc& kept) {
     if (e.direct) {
       arc.StepTowards(kept.values[e.k].cos, kept.values[e.k].sin);
     } else {
-      arc.StepToPoint(ClampToInt32(static_cast<int64_t>(e.x) + s.CenterX),
-                      ClampToInt32(static_cast<int64_t>(e.y) + s.CenterY));
+      arc.StepToPoint(SaturateToInt32(static_cast<int64_t>(e.x) + s.CenterX),
+                      SaturateToInt32(static_cast<int64_t>(e.y) + s.CenterY));
     }
     if (s.StepBudgetSpent) break;
   }

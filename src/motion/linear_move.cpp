@@ -24,8 +24,7 @@ void SetUpAxis(AxisStepper& axis, int64_t from, int64_t to, StepMask minusBit, S
     delta = -delta;
     axis.StepBit = plusBit;
   }
-  if (delta > std::numeric_limits<int32_t>::max()) delta = std::numeric_limits<int32_t>::max();
-  axis.Delta = static_cast<int32_t>(delta);
+  axis.Delta = SaturateToInt32(delta);
 }
 
 // The planned move as the log shows it; dz wraps like the 32-bit difference it is.

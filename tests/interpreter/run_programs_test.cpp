@@ -23,10 +23,17 @@ struct ProgramCase {
 };
 
 const ProgramCase kPrograms[] = {
-    {"step_mode", "100", false, -1, 3},  // one wait after each of the three moves
-    {"feeds", "100", true, -1, 0},       {"tool_change", "100", true, -1, 0},
-    {"stop_move", "100", true, 1000, 0}, {"fit_example", "100", true, -1, 0},
-    {"rect_pocket", "10", true, -1, 0},  {"circle_pocket", "10", true, -1, 0},
+    {.name = "step_mode",
+     .drEdit = "100",
+     .runMode = false,
+     .stopAtX = -1,
+     .expectedWaits = 3},  // one wait after each of the three moves
+    {.name = "feeds", .drEdit = "100", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
+    {.name = "tool_change", .drEdit = "100", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
+    {.name = "stop_move", .drEdit = "100", .runMode = true, .stopAtX = 1000, .expectedWaits = 0},
+    {.name = "fit_example", .drEdit = "100", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
+    {.name = "rect_pocket", .drEdit = "10", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
+    {.name = "circle_pocket", .drEdit = "10", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
 };
 
 class RunProgramTest : public ::testing::TestWithParam<ProgramCase> {};
