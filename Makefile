@@ -51,6 +51,8 @@ bench: deps
 	bench/run_bench.sh
 
 # `make fuzz FUZZ_SECONDS=600`: the program fuzzer (clang, libFuzzer, ASan and UBSan) for a while.
+# Its seeds: the hand-made inputs in fuzz/corpus, and every fixture program under tests/programs
+# and every example, copied flat into $(FUZZ_BUILD)/seeds: the programs without their expected logs.
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD   ?= build-fuzz
 fuzz: deps
@@ -58,7 +60,11 @@ fuzz: deps
 	  -DCNCSIM_BENCH=OFF -DCNCSIM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target program_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/program_fuzz $(FUZZ_BUILD)/corpus fuzz/corpus -dict=fuzz/cnc.dict \
+	rm -rf $(FUZZ_BUILD)/seeds && mkdir -p $(FUZZ_BUILD)/seeds
+	for p in tests/programs/*/*.cnc examples/*.cnc; do \
+	  cp "$$p" "$(FUZZ_BUILD)/seeds/$$(basename "$$(dirname "$$p")")_$$(basename "$$p")"; \
+	done
+	$(FUZZ_BUILD)/fuzz/program_fuzz $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds fuzz/corpus -dict=fuzz/cnc.dict \
 	  -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=2048
 
 # `make run`: the window on the demo when there is a display and the window was built; otherwise

@@ -28,8 +28,8 @@ enum class ArcOf {
 };
 
 // The parameters of that arc. Reads R, I, J from the current BlockText. Fills ArcCenterDX,
-// ArcCenterDY, ArcRadius and ArcAngle. Returns false when an R arc has no centre (the chord is longer than the
-// diameter, or a word is beyond the float range); the values are then finite stand-ins (the
+// ArcCenterDY, ArcRadius and ArcAngle. Returns false when an R arc has no centre (the chord is
+// longer than the diameter, or a word is beyond the float range); the values are then finite stand-ins (the
 // centre at the chord's middle) and the caller must not step the arc.
 bool ArcParams(SimState& s, ArcOf arc);
 

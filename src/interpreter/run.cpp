@@ -48,23 +48,12 @@ void PrepareTool(SimState& s) {
   s.CutPenWidth = Diameter(s.ToolRadius);
 }
 
-// The blocks the dispatch has an action for; every other block is passed over, marked Done.
-bool HasRow(BlockCode code) {
-  const uint8_t n = CodeNumber(code);
-  if (IsLetter(code, 'F')) return true;
-  if (IsLetter(code, 'G')) {
-    return n <= 3 || (n >= 40 && n <= 42) || n == 70 || n == 71 || n == 85 || n == 86 || n == 90 || n == 91;
+// A straight move deferred under compensation is completed before any G block's own action,
+// whether the G block has a row or not.
+void CompleteDeferredMove(SimState& s, BlockCode code) {
+  if (IsLetter(code, 'G') && CompensationOn(s) && IsG(s.PrevBlock.Code)) {
+    StraightCorner(s, CornerKind::Pending);
   }
-  if (IsLetter(code, 'M')) return n == 2 || n == 30 || n == 6;
-  return false;
-}
-
-void FeedBlock(SimState& s) {
-  ReadLineAt(s, kCurBlockLine);
-  s.FeedRate = IntWord(s, 'F');
-  LogFeed(s);
-  ReadLineAt(s, kNextBlockLine);
-  s.CurBlock.MarkDone();
 }
 
 // The feed record of a move block: the first G00 after a cutting move, the first G01/G02/G03
@@ -78,72 +67,112 @@ void FeedMoveBlock(SimState& s, int gNumber) {
   s.RapidMode = false;
 }
 
-void GBlock(SimState& s) {
-  // A straight move deferred under compensation is completed before any G block's own action.
-  if (CompensationOn(s) && IsG(s.PrevBlock.Code)) StraightCorner(s, CornerKind::Pending);
-  switch (CodeNumber(s.CurBlock.Code)) {
-    case 0:
-      RapidBlock(s);
-      StraightMove(s);
-      break;
-    case 1:
-      FeedMoveBlock(s, 1);
-      StraightMove(s);
-      break;
-    case 2:
-      FeedMoveBlock(s, 2);
-      CompArcMove(s, true);
-      break;
-    case 3:
-      FeedMoveBlock(s, 3);
-      CompArcMove(s, false);
-      break;
-    case 40:
-      SetCompensation(s, 0);
-      break;
-    case 41:
-      SetCompensation(s, -1);
-      break;
-    case 42:
-      SetCompensation(s, 1);
-      break;
-    case 70:
-      LogUnits(s, 70);
-      break;
-    case 71:
-      LogUnits(s, 71);
-      break;
-    case 85:
-      CirclePocket(s);
-      break;
-    case 86:
-      RectPocket(s);
-      break;
-    case 90:
-    case 91:
-      LogDistanceMode(s);
-      break;
-    default:
-      break;
-  }
+// The handlers of the dispatch table; each returns true when its block ends the program.
+bool RapidMoveBlock(SimState& s) {
+  RapidBlock(s);
+  StraightMove(s);
+  return false;
+}
+bool StraightFeedBlock(SimState& s) {
+  FeedMoveBlock(s, 1);
+  StraightMove(s);
+  return false;
+}
+bool ClockwiseArcBlock(SimState& s) {
+  FeedMoveBlock(s, 2);
+  CompArcMove(s, true);
+  return false;
+}
+bool CounterClockwiseArcBlock(SimState& s) {
+  FeedMoveBlock(s, 3);
+  CompArcMove(s, false);
+  return false;
+}
+bool CompensationOffBlock(SimState& s) {
+  SetCompensation(s, 0);
+  return false;
+}
+bool CompensationLeftBlock(SimState& s) {
+  SetCompensation(s, -1);
+  return false;
+}
+bool CompensationRightBlock(SimState& s) {
+  SetCompensation(s, 1);
+  return false;
+}
+bool InchBlock(SimState& s) {
+  LogUnits(s, 70);
+  return false;
+}
+bool MetricBlock(SimState& s) {
+  LogUnits(s, 71);
+  return false;
+}
+bool CirclePocketBlock(SimState& s) {
+  CirclePocket(s);
+  return false;
+}
+bool RectPocketBlock(SimState& s) {
+  RectPocket(s);
+  return false;
+}
+bool DistanceModeBlock(SimState& s) {
+  LogDistanceMode(s);
+  return false;
+}
+bool FeedBlock(SimState& s) {
+  ReadLineAt(s, kCurBlockLine);
+  s.FeedRate = IntWord(s, 'F');
+  LogFeed(s);
+  ReadLineAt(s, kNextBlockLine);
+  s.CurBlock.MarkDone();
+  return false;
+}
+bool ToolChangeBlock(SimState& s) {
+  ToolChange(s);
+  return false;
+}
+bool ProgramEndBlock(SimState& s) {
+  LogEnd(s);
+  return true;
 }
 
-// One block of the main pass by its code; true when it ends the program.
-bool Dispatch(SimState& s) {
-  BlockCode code = s.CurBlock.Code;
-  if (IsLetter(code, 'F')) {
-    FeedBlock(s);
-  } else if (IsLetter(code, 'G')) {
-    GBlock(s);
-  } else if (IsLetter(code, 'M')) {
-    uint8_t n = CodeNumber(code);
-    if (n == 2 || n == 30) {
-      LogEnd(s);
-      return true;
-    }
-    if (n == 6) ToolChange(s);
+// One row of the run's dispatch: a block's letter and number and what the main pass does with it.
+// A block without a row is passed over and marked Done.
+constexpr int kAnyNumber = -1;
+struct DispatchRow {
+  char letter;
+  int number;  // the number after the letter (modulo 256), or kAnyNumber
+  bool (*handler)(SimState& s);
+};
+
+const DispatchRow kDispatch[] = {
+    {'G', 0, RapidMoveBlock},
+    {'G', 1, StraightFeedBlock},
+    {'G', 2, ClockwiseArcBlock},
+    {'G', 3, CounterClockwiseArcBlock},
+    {'G', 40, CompensationOffBlock},
+    {'G', 41, CompensationLeftBlock},
+    {'G', 42, CompensationRightBlock},
+    {'G', 70, InchBlock},
+    {'G', 71, MetricBlock},
+    {'G', 85, CirclePocketBlock},
+    {'G', 86, RectPocketBlock},
+    {'G', 90, DistanceModeBlock},
+    {'G', 91, DistanceModeBlock},
+    {'F', kAnyNumber, FeedBlock},
+    {'M', 2, ProgramEndBlock},
+    {'M', 30, ProgramEndBlock},
+    {'M', 6, ToolChangeBlock},
+};
+
+// The row of a block; nullptr when it has none. A Done block matches no letter, so it has none.
+const DispatchRow* FindRow(BlockCode code) {
+  for (const DispatchRow& row : kDispatch) {
+    if (IsLetter(code, row.letter) && (row.number == kAnyNumber || CodeNumber(code) == row.number))
+      return &row;
   }
-  return false;
+  return nullptr;
 }
 
 void MainPassLoop(SimState& s) {
@@ -152,9 +181,11 @@ void MainPassLoop(SimState& s) {
     DecodeNextBlock(s);
     LogSeparator(s);
     LogBlockText(s, s.PrevBlockText);
-    BlockCode before = s.CurBlock.Code;
-    if (Dispatch(s)) break;
-    if (!IsDone(before) && !HasRow(before)) s.CurBlock.MarkDone();
+    const BlockCode before = s.CurBlock.Code;
+    CompleteDeferredMove(s, before);
+    const DispatchRow* row = FindRow(before);
+    if (row != nullptr && row->handler(s)) break;
+    if (!IsDone(before) && row == nullptr) s.CurBlock.MarkDone();
     s.PrevBlockText = s.BlockText;
     ShowPosition(s, true);
   }

@@ -77,7 +77,8 @@ class ArcStepper {
     }
   }
   void StepTowards(float cosine, float sine) {
-    StepToPoint(Round(static_cast<Ext>(cosine) * radius_ + cx_), Round(static_cast<Ext>(sine) * radius_ + cy_));
+    StepToPoint(Round(static_cast<Ext>(cosine) * radius_ + cx_),
+                Round(static_cast<Ext>(sine) * radius_ + cy_));
   }
 
  private:

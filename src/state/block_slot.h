@@ -20,7 +20,9 @@ inline constexpr bool IsLetter(BlockCode c, char letter) { return CodeLetter(c) 
 // A G block in the sense of the look-ahead: letter G and the Done flag clear.
 inline constexpr bool IsG(BlockCode c) { return IsLetter(c, 'G'); }
 // A G02 or G03 block not yet done.
-inline constexpr bool IsArcBlock(BlockCode c) { return IsG(c) && (CodeNumber(c) == 2 || CodeNumber(c) == 3); }
+inline constexpr bool IsArcBlock(BlockCode c) {
+  return IsG(c) && (CodeNumber(c) == 2 || CodeNumber(c) == 3);
+}
 inline constexpr bool IsCode(BlockCode c, char letter, uint8_t number) {
   return IsLetter(c, letter) && CodeNumber(c) == number;
 }

@@ -1,10 +1,13 @@
 // Whole programs through the decoder, the run's dispatch and the compensated moves (DRAW in RUN
 // mode, tool radius 1 mm = 100 steps): the look-ahead with its pending blocks and Done flags as the
-// run uses it. Each fixture tests/programs/compensation/<case>.cnc has beside it <case>.records,
+// run uses it. Each fixture tests/programs/compensation/<case>.cnc (or faults/<case>.cnc, for the
+// two that end with a fault) has beside it <case>.records,
 // the records the compensation writes and the targets of the moves it starts ("LineTo:" and the
 // first line of "CircleTo "), in order; lines starting with "#" there are notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "comp_scene.h"
@@ -14,9 +17,9 @@
 namespace cnc::test {
 namespace {
 
-std::vector<std::string> ExpectedRecords(const std::string& name) {
+std::vector<std::string> ExpectedRecords(const std::string& folder, const std::string& name) {
   std::vector<std::string> out;
-  for (const std::string& line : SplitLines(ReadFile(ProgramsDir() + "/compensation/" + name + ".records")))
+  for (const std::string& line : SplitLines(ReadFile(ProgramsDir() + "/" + folder + "/" + name + ".records")))
     if (line.rfind("#", 0) != 0) out.push_back(line);
   return out;
 }
@@ -49,7 +52,8 @@ struct ProgramCase {
   const char* name;
   int endX, endY, endZ;  // the last pen position, within a step; endX < 0: not checked
   Fault fault;
-  uint32_t faultLine;
+  uint32_t faultLine;                   // file line; in faults/ the opening comment line counts
+  const char* folder = "compensation";  // tests/programs/<folder>/<name>.cnc and <name>.records
 };
 
 const ProgramCase kProgramCases[] = {
@@ -90,14 +94,16 @@ const ProgramCase kProgramCases[] = {
      .endY = 2000,
      .endZ = 0,
      .fault = Fault::ArcNoCenter,
-     .faultLine = 2},
+     .faultLine = 3,
+     .folder = "faults"},
     // The straight move into the arc finds the arc impossible; the report names the arc's line.
     {.name = "tool_larger_than_arc",
      .endX = 1100,
      .endY = 2000,
      .endZ = 0,
      .fault = Fault::ToolLargerThanArc,
-     .faultLine = 5},
+     .faultLine = 6,
+     .folder = "faults"},
 };
 
 class CompProgramTest : public ::testing::TestWithParam<ProgramCase> {};
@@ -106,10 +112,10 @@ TEST_P(CompProgramTest, RecordsFinalPositionAndFault) {
   const ProgramCase& c = GetParam();
   RunHarness h;
   h.controls.drEdit = "10";  // tenths of a millimetre: 100 steps
-  h.LoadFixture(std::string("compensation/") + c.name + ".cnc");
+  h.LoadFixture(std::string(c.folder) + "/" + c.name + ".cnc");
   const std::vector<std::string> log = h.Run();
 
-  EXPECT_EQ(CompAndMoveRecords(log), ExpectedRecords(c.name));
+  EXPECT_EQ(CompAndMoveRecords(log), ExpectedRecords(c.folder, c.name));
   EXPECT_EQ(h.s.RunFault.kind, c.fault) << FaultMessage(h.s);
   const bool reachedEnd = std::find(log.begin(), log.end(), "End of Program") != log.end();
   EXPECT_EQ(reachedEnd, c.fault == Fault::None);
@@ -129,6 +135,18 @@ TEST_P(CompProgramTest, RecordsFinalPositionAndFault) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CompProgramTest, ::testing::ValuesIn(kProgramCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every fixture in the folder has its row, so none is kept without being run.
+TEST(CompProgramFolder, EveryFixtureHasARow) {
+  for (const auto& entry : std::filesystem::directory_iterator(ProgramsDir() + "/compensation")) {
+    if (entry.path().extension() != ".cnc") continue;
+    const std::string name = entry.path().stem().string();
+    const bool listed = std::any_of(
+        std::begin(kProgramCases), std::end(kProgramCases),
+        [&](const ProgramCase& c) { return name == c.name && std::string(c.folder) == "compensation"; });
+    EXPECT_TRUE(listed) << name << ".cnc has no row in kProgramCases";
+  }
+}
 
 }  // namespace
 }  // namespace cnc::test

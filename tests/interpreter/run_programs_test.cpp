@@ -2,6 +2,8 @@
 // tests/programs/run/ (derived by hand; see derive_logs.py there), plus the state each leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,17 @@ const ProgramCase kPrograms[] = {
 };
 
 class RunProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+// Every fixture in the folder has its row, so none is kept without being run.
+TEST(RunProgramFolder, EveryFixtureHasARow) {
+  for (const auto& entry : std::filesystem::directory_iterator(test::ProgramsDir() + "/run")) {
+    if (entry.path().extension() != ".cnc") continue;
+    const std::string name = entry.path().stem().string();
+    const bool listed = std::any_of(std::begin(kPrograms), std::end(kPrograms),
+                                    [&](const ProgramCase& c) { return name == c.name; });
+    EXPECT_TRUE(listed) << name << ".cnc has no row in kPrograms";
+  }
+}
 
 void ExpectSameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
   for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
