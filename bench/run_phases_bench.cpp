@@ -1,6 +1,6 @@
 // The phases of a run before its main pass, on one large program: loading the file, the fit
-// (FitView walks every block once) and the first preview (PreviewPass(1) draws the contour on the
-// 880 x 496 drawing), as DRAW runs them.
+// (FitView walks every block once) and the first preview (PreviewPass(ContourBeforeRun) draws the
+// contour on the 880 x 496 drawing), as DRAW runs them.
 //   run_phases_bench --program=FILE [benchmark flags]   the benchmarks on FILE
 //   run_phases_bench --once FILE                         each phase once, printed as
 //                                                        lines=N bytes=N load_ms=T fit_ms=T preview_ms=T
