@@ -52,7 +52,9 @@ bench: deps
 	bench/run_bench.sh
 
 # `make fuzz FUZZ_SECONDS=600`: the program fuzzer (clang, libFuzzer, ASan and UBSan) for a while,
-# on inputs up to FUZZ_MAX_LEN bytes, drawing on the real image canvas.
+# on inputs up to FUZZ_MAX_LEN bytes, drawing on the real image canvas. Its seeds: the hand-made
+# inputs in fuzz/corpus, and every fixture program under tests/programs and every example, copied
+# flat into $(FUZZ_BUILD)/seeds: the programs without their expected logs.
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 65536
 # e.g. FUZZ_FLAGS=-len_control=0: long inputs from the start instead of growing towards FUZZ_MAX_LEN
@@ -63,7 +65,11 @@ fuzz: deps
 	  -DCNCSIM_BENCH=OFF -DCNCSIM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target program_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/program_fuzz $(FUZZ_BUILD)/corpus fuzz/corpus -dict=fuzz/cnc.dict \
+	rm -rf $(FUZZ_BUILD)/seeds && mkdir -p $(FUZZ_BUILD)/seeds
+	for p in tests/programs/*/*.cnc examples/*.cnc; do \
+	  cp "$$p" "$(FUZZ_BUILD)/seeds/$$(basename "$$(dirname "$$p")")_$$(basename "$$p")"; \
+	done
+	$(FUZZ_BUILD)/fuzz/program_fuzz $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds fuzz/corpus -dict=fuzz/cnc.dict \
 	  -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=10 -rss_limit_mb=2048 $(FUZZ_FLAGS)
 
 # `make run`: the window on the demo when there is a display and the window was built; otherwise

@@ -1,6 +1,6 @@
 // The phases of a run before its main pass, on one large program: loading the file, the fit
-// (FitView walks every block once) and the first preview (PreviewPass(1) draws the contour on the
-// 880 x 496 drawing), as DRAW runs them.
+// (FitView walks every block once) and the first preview (PreviewPass(ContourBeforeRun) draws the
+// contour on the 880 x 496 drawing), as DRAW runs them.
 //   run_phases_bench --program=FILE [benchmark flags]   the benchmarks on FILE
 //   run_phases_bench --once FILE                         each phase once, printed as
 //                                                        lines=N bytes=N load_ms=T fit_ms=T preview_ms=T
@@ -68,7 +68,7 @@ void BM_PreviewPass1(benchmark::State& state) {
   if (!CheckLoaded(state, m.s)) return;
   FitView(m.s);
   for (auto _ : state) {
-    PreviewPass(m.s, 1);
+    PreviewPass(m.s, PreviewKind::ContourBeforeRun);
     benchmark::DoNotOptimize(m.s.PosX);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(m.s.ProgramLines.size()));
@@ -82,7 +82,7 @@ void BM_FitAndPreview(benchmark::State& state) {
   for (auto _ : state) {
     ClearView(m.s);
     FitView(m.s);
-    PreviewPass(m.s, 1);
+    PreviewPass(m.s, PreviewKind::ContourBeforeRun);
     benchmark::DoNotOptimize(m.s.PosX);
   }
 }
@@ -106,7 +106,7 @@ int Once(const char* path) {
   FitView(m.s);
   const double fitMs = MsSince(t1);
   auto t2 = std::chrono::steady_clock::now();
-  PreviewPass(m.s, 1);
+  PreviewPass(m.s, PreviewKind::ContourBeforeRun);
   const double previewMs = MsSince(t2);
   std::printf("lines=%zu bytes=%zu load_ms=%.1f fit_ms=%.1f preview_ms=%.1f\n", m.s.ProgramLines.size(),
               m.s.ProgramLines.Bytes(), loadMs, fitMs, previewMs);

@@ -17,18 +17,6 @@ namespace cnc {
 
 namespace {
 
-bool CompensationOn(const SimState& s) {
-  return s.CompLeft || s.CompRight;
-}
-
-bool IsArcBlock(BlockCode c) {
-  return IsG(c) && (CodeNumber(c) == 2 || CodeNumber(c) == 3);
-}
-
-Ext ArcCos(Ext x) {
-  return atan2l(sqrtl(1.0L - x * x), x);
-}
-
 // The point of the changed circle on the radius through the programmed end point.
 void RadialEndPoint(SimState& s) {
   s.TargetX = Store(static_cast<Ext>(CosF(s.ArcEndAngle)) * s.ArcRadius + static_cast<Ext>(s.CenterX));
@@ -67,7 +55,7 @@ void PlaceEndPoint(SimState& s, float& nextI, float& nextJ) {
   const BlockSlot& cur = s.CurBlock;
   const BlockSlot& next = s.NextBlock;
   if (IsArcBlock(next.Code)) {
-    ReadLineAt(s, -1);
+    ReadLineAt(s, kNextBlockLine);
     if (CodeNumber(cur.Code) != CodeNumber(next.Code)) {
       RadialEndPoint(s);
       return;
@@ -147,9 +135,9 @@ void CompArcMove(SimState& s, bool clockwise) {
   s.CompOffset = CompSideOffset(s);
   s.ArcNeeded = true;
 
-  ReadLineAt(s, -2);  // the arc's own R, I and J words
-  if (!ArcParams(s, 2)) {
-    RaiseGeometryFault(s, Fault::ArcNoCenter, -2);
+  ReadLineAt(s, kCurBlockLine);  // the arc's own R, I and J words
+  if (!ArcParams(s, ArcOf::CurBlock)) {
+    RaiseGeometryFault(s, Fault::ArcNoCenter, kCurBlockLine);
     cur.MarkDone();
     return;
   }
@@ -157,7 +145,7 @@ void CompArcMove(SimState& s, bool clockwise) {
   if (s.ArcClockwise) s.CompOffset = -s.CompOffset;
   s.ArcRadius = CompensatedRadius(s.ArcRadius, s.CompOffset);
   if (s.ArcRadius < 0) {
-    RaiseGeometryFault(s, Fault::ToolLargerThanArc, -2);
+    RaiseGeometryFault(s, Fault::ToolLargerThanArc, kCurBlockLine);
     cur.MarkDone();
     return;
   }

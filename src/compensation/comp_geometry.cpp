@@ -15,21 +15,10 @@ namespace cnc {
 
 namespace {
 
-// Arc cosine in extended precision, as the two-argument arctangent of sqrt(1 - x^2) and x.
-Ext ArcCos(Ext x) {
-  return atan2l(sqrtl(1.0L - x * x), x);
-}
-
 // The end points are rounded to whole steps and R is not, so a programmed semicircle's chord can
 // come out longer than its diameter by up to sqrt(2) steps. Up to this much it still counts as a
 // semicircle (centre at the chord's middle); beyond it the arc has no centre.
 constexpr Ext kChordSlack = 1.5L;
-
-int32_t Clamp32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
 
 // Finite values for an arc that cannot exist: the circle through both end points with its centre
 // at the chord's middle, so that whoever reads the parameters meets no NaN.
@@ -42,9 +31,9 @@ void SetStandInArc(SimState& s, float dx, float dy) {
 
 }  // namespace
 
-bool ArcParams(SimState& s, int slotIndex) {
-  const BlockSlot& from = slotIndex == 3 ? s.CurBlock : s.PrevBlock;
-  const BlockSlot& to = slotIndex == 3 ? s.NextBlock : s.CurBlock;
+bool ArcParams(SimState& s, ArcOf arc) {
+  const BlockSlot& from = arc == ArcOf::NextBlock ? s.CurBlock : s.PrevBlock;
+  const BlockSlot& to = arc == ArcOf::NextBlock ? s.NextBlock : s.CurBlock;
   const float dx = Store(static_cast<Ext>(to.X) - static_cast<Ext>(from.X));
   const float dy = Store(static_cast<Ext>(to.Y) - static_cast<Ext>(from.Y));
 
@@ -120,12 +109,12 @@ int32_t CompSideOffset(const SimState& s) {
   if (s.CompRight) offset = s.ToolRadius;
   // Kept off the one 32-bit value whose negation overflows: the moves negate the offset.
   if (offset < -std::numeric_limits<int32_t>::max()) offset = -std::numeric_limits<int32_t>::max();
-  return Clamp32(offset);
+  return SaturateToInt32(offset);
 }
 
 int32_t CompensatedRadius(int32_t programmed, int64_t change) {
   const int64_t magnitude = programmed < 0 ? -static_cast<int64_t>(programmed) : programmed;
-  return Clamp32(magnitude + change);
+  return SaturateToInt32(magnitude + change);
 }
 
 void RaiseGeometryFault(SimState& s, Fault fault, int lineOffset) {

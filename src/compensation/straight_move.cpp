@@ -21,14 +21,6 @@ namespace {
 // 65536-step machine.
 constexpr Ext kReversalTan = 1.0e6L;
 
-bool CompensationOn(const SimState& s) {
-  return s.CompLeft || s.CompRight;
-}
-
-bool IsArcBlock(BlockCode c) {
-  return IsG(c) && (CodeNumber(c) == 2 || CodeNumber(c) == 3);
-}
-
 // The tool swings around the programmed corner point at the tool radius to the direction of
 // (TargetX, TargetY); ArcClockwise is set by the caller.
 void InsertCornerArc(SimState& s) {
@@ -66,8 +58,8 @@ void CornerPending(SimState& s) {
       [[fallthrough]];
     case 3:
       // BlockText holds NextBlock's line, so its R, I and J words describe the arc.
-      if (!ArcParams(s, 2)) {
-        RaiseGeometryFault(s, Fault::ArcNoCenter, -1);
+      if (!ArcParams(s, ArcOf::CurBlock)) {
+        RaiseGeometryFault(s, Fault::ArcNoCenter, kNextBlockLine);
         return;
       }
       s.TargetX = Store(static_cast<Ext>(CosF(s.ArcAngle)) * s.CompOffset + static_cast<Ext>(prev.X));
@@ -140,8 +132,8 @@ void CornerIntoArc(SimState& s) {
   LogCorner(s, "4");
   BlockSlot& cur = s.CurBlock;
   // BlockText holds NextBlock's line: the words of the following arc.
-  if (!ArcParams(s, 3)) {
-    RaiseGeometryFault(s, Fault::ArcNoCenter, -1);
+  if (!ArcParams(s, ArcOf::NextBlock)) {
+    RaiseGeometryFault(s, Fault::ArcNoCenter, kNextBlockLine);
     cur.MarkDone();
     return;
   }
@@ -155,7 +147,7 @@ void CornerIntoArc(SimState& s) {
   if (s.CompRight != s.ArcClockwise) change += s.ToolRadius;
   s.ArcRadius = CompensatedRadius(s.ArcRadius, change);
   if (s.ArcRadius < 0) {
-    RaiseGeometryFault(s, Fault::ToolLargerThanArc, -1);
+    RaiseGeometryFault(s, Fault::ToolLargerThanArc, kNextBlockLine);
     cur.MarkDone();
     return;
   }
@@ -219,44 +211,42 @@ void StraightMove(SimState& s) {
     s.CurBlock.MarkDone();
     return;
   }
-  int kind;
+  CornerKind kind;
   if (!CompensationOn(s)) {
-    kind = s.CurBlock.Angle != 0 ? 2 : 3;
+    kind = s.CurBlock.Angle != 0 ? CornerKind::Join : CornerKind::LastMove;
   } else if (CodeNumber(s.PrevBlock.Code) >= 40) {
     return;  // after G41, G90, F... : left pending for kind 1 at the next G block
   } else if (!IsG(s.NextBlock.Code) || CodeNumber(s.NextBlock.Code) >= 40) {
-    kind = 3;
+    kind = CornerKind::LastMove;
   } else if (IsArcBlock(s.NextBlock.Code)) {
-    kind = s.PrevBlock.Z == s.CurBlock.Z ? 4 : 3;
+    kind = s.PrevBlock.Z == s.CurBlock.Z ? CornerKind::IntoArc : CornerKind::LastMove;
   } else if (s.CurBlock.Angle == 0) {
-    kind = 3;
+    kind = CornerKind::LastMove;
   } else if (s.PrevBlock.Angle != s.CurBlock.Angle) {
-    kind = 2;
+    kind = CornerKind::Join;
   } else if (s.PrevBlock.Z == s.CurBlock.Z) {
-    kind = 2;
+    kind = CornerKind::Join;
   } else {
-    kind = 3;
+    kind = CornerKind::LastMove;
   }
   StraightCorner(s, kind);
 }
 
-void StraightCorner(SimState& s, int kind) {
+void StraightCorner(SimState& s, CornerKind kind) {
   s.CompOffset = CompSideOffset(s);
   switch (kind) {
-    case 1:
+    case CornerKind::Pending:
       CornerPending(s);
       break;
-    case 2:
+    case CornerKind::Join:
       LogCorner(s, "2");
       CornerJoin(s);
       break;
-    case 3:
+    case CornerKind::LastMove:
       CornerLast(s);
       break;
-    case 4:
+    case CornerKind::IntoArc:
       CornerIntoArc(s);
-      break;
-    default:
       break;
   }
 }

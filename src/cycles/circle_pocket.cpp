@@ -77,8 +77,8 @@ void Infeed(SimState& s, int32_t cx, int32_t cy, float rmax, int32_t L) {
 }  // namespace
 
 void CirclePocket(SimState& s) {
-  std::string kept = std::move(s.BlockText);  // not copied: a line may be as long as its file
-  ReadLineAt(s, -2);
+  BlockTextGuard keep(s);
+  ReadLineAt(s, kCurBlockLine);
   const float rs = RealWord(s, 'R');
   const float rmax = Store(static_cast<Ext>(rs) - s.ToolRadius);
   const int32_t D = IntWord(s, 'D');
@@ -102,7 +102,6 @@ void CirclePocket(SimState& s) {
     LinearMove(s, z0);
   }
   s.CurBlock.MarkDone();
-  s.BlockText = std::move(kept);
 }
 
 }  // namespace cnc

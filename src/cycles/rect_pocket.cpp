@@ -21,7 +21,6 @@ namespace cnc {
 
 namespace {
 
-inline constexpr Ext kDegToRad = kPi / 180.0L;
 
 // The I word: degrees counter-clockwise, scaled like every word, turned into radians.
 float PocketAngle(const SimState& s) {
@@ -79,11 +78,6 @@ Rings SetUpRings(const SimState& s, float X, float Y, int32_t W, float qx, float
   return r;
 }
 
-int32_t ClampToInt32(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // The infeeds with their returns to the centre. A STOP (or a fault, or the spent step budget)
 // leaves the rest out: none of its moves could take a step, and a huge pocket would otherwise
 // write their records for a long time.
@@ -91,7 +85,7 @@ void CutPocket(SimState& s, const Frame& f, Rings r, int32_t D, int32_t zStep) {
   int64_t z = 0;
   for (int32_t i = 0; i < D; ++i) {
     z -= zStep;  // absolute levels -Zstep, -2 Zstep, ..., whatever the start level
-    const int32_t level = ClampToInt32(z);
+    const int32_t level = SaturateToInt32(z);
     for (int32_t j = 0; j < r.n; ++j) {
       Rectangle(s, f, r.hx, r.hy, level);
       if (s.StopRequested) return;
@@ -113,16 +107,15 @@ void CutPocket(SimState& s, const Frame& f, Rings r, int32_t D, int32_t zStep) {
 void RectPocket(SimState& s) {
   const Ext u = s.PosX, v = s.PosY;
   const int32_t z0 = s.PosZ;
-  std::string kept = std::move(s.BlockText);  // not copied: a line may be as long as its file
-  ReadLineAt(s, -2);
+  BlockTextGuard keep(s);
+  ReadLineAt(s, kCurBlockLine);
 
   const float X = s.CurBlock.X, Y = s.CurBlock.Y;
   const int32_t D = IntWord(s, 'D');
   if (s.ToolRadius < 1) {
     RaiseFault(s, Fault::PocketNoTool);  // no tool diameter to share the sizes out by
   } else {
-    const int32_t W = static_cast<int32_t>(
-        std::min<int64_t>(2 * static_cast<int64_t>(s.ToolRadius), std::numeric_limits<int32_t>::max()));
+    const int32_t W = SaturateToInt32(2 * static_cast<int64_t>(s.ToolRadius));
     const float qx = Store(static_cast<Ext>(X) / W);
     const float qy = Store(static_cast<Ext>(Y) / W);
     if (qx >= 1 && qy >= 1) {  // a pocket narrower than the tool is left uncut
@@ -144,12 +137,11 @@ void RectPocket(SimState& s) {
     }
   }
   s.CurBlock.MarkDone();
-  s.BlockText = std::move(kept);
 }
 
 void RectOutline(SimState& s) {
-  std::string kept = std::move(s.BlockText);  // not copied: a line may be as long as its file
-  ReadLineAt(s, -2);
+  BlockTextGuard keep(s);
+  ReadLineAt(s, kCurBlockLine);
   const float a = PocketAngle(s);
   const int32_t z0 = s.PosZ;
   const Ext u = s.PosX, v = s.PosY;
@@ -174,7 +166,6 @@ void RectOutline(SimState& s) {
   MoveToStep(s, static_cast<int32_t>(u), static_cast<int32_t>(v));
   LinearMove(s, z0);
   s.CurBlock.MarkDone();
-  s.BlockText = std::move(kept);
 }
 
 }  // namespace cnc

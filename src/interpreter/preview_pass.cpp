@@ -41,8 +41,7 @@ void PreviewLine(SimState& s) {
     // A point far below the view saturates qy at the 32-bit minimum: the row is formed in 64 bits
     // and held to the 32-bit range, like every other pixel of the view.
     const int64_t row = static_cast<int64_t>(s.PaintBox1.Height()) - qy;
-    s.PaintBox1.LineTo(px, static_cast<int32_t>(std::clamp<int64_t>(row, std::numeric_limits<int32_t>::min(),
-                                                                    std::numeric_limits<int32_t>::max())));
+    s.PaintBox1.LineTo(px, SaturateToInt32(row));
   } else {
     MoveToStep(s, Round(X), Round(Y));
   }
@@ -119,14 +118,21 @@ void ApproachLine(SimState& s) {
 
 }  // namespace
 
-void PreviewPass(SimState& s, int kind) {
-  if (kind == 1 || kind == 2) {
-    PassSetUp(s);
-    ContourPass(s);
-    if (kind == 1) MoveToStep(s, 0, 0);
-    if (kind == 2) ApproachLine(s);  // kind 2 goes on as kind 3
-  } else if (kind == 3) {
-    ApproachLine(s);
+void PreviewPass(SimState& s, PreviewKind kind) {
+  switch (kind) {
+    case PreviewKind::ContourBeforeRun:
+      PassSetUp(s);
+      ContourPass(s);
+      MoveToStep(s, 0, 0);
+      break;
+    case PreviewKind::ContourAndApproach:
+      PassSetUp(s);
+      ContourPass(s);
+      ApproachLine(s);  // goes on as ApproachLineOnly
+      break;
+    case PreviewKind::ApproachLineOnly:
+      ApproachLine(s);
+      break;
   }
 }
 

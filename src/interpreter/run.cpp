@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "compensation/comp_arc_move.h"
+#include "compensation/comp_geometry.h"
 #include "compensation/straight_move.h"
 #include "cycles/circle_pocket.h"
 #include "cycles/rect_pocket.h"
@@ -27,9 +28,7 @@ namespace {
 
 // Twice a radius, as a pen width; a radius beyond half the 32-bit range saturates.
 int32_t Diameter(int32_t radius) {
-  int64_t d = 2 * static_cast<int64_t>(radius);
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return SaturateToInt32(2 * static_cast<int64_t>(radius));
 }
 
 // Before the main pass: the tool radius from DR_Edit in steps of the units the preview left, the
@@ -40,8 +39,7 @@ void PrepareTool(SimState& s) {
   // position is no side): the main pass starts with compensation off either way.
   SetCompensation(s, 0);
   int64_t radius = static_cast<int64_t>(v.value) * s.StepsPerUnit / 10;  // truncates toward zero
-  s.ToolRadius = static_cast<int32_t>(
-      std::clamp<int64_t>(radius, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  s.ToolRadius = SaturateToInt32(radius);
   // A negative radius would turn G41 into G42 and give the pen and the corner arcs a negative
   // width: the run refuses it before the first block.
   if (s.ToolRadius < 0) RaiseFault(s, Fault::ToolRadiusNegative);
@@ -51,24 +49,33 @@ void PrepareTool(SimState& s) {
   s.CutPenWidth = Diameter(s.ToolRadius);
 }
 
-// The blocks the dispatch has an action for; every other block is passed over, marked Done.
-bool HasRow(BlockCode code) {
-  const uint8_t n = CodeNumber(code);
-  if (IsLetter(code, 'F')) return true;
-  if (IsLetter(code, 'G')) {
-    return n <= 3 || (n >= 40 && n <= 42) || n == 70 || n == 71 || n == 85 || n == 86 || n == 90 || n == 91;
-  }
-  if (IsLetter(code, 'M')) return n == 2 || n == 30 || n == 6;
-  return false;
+// The file line of the block ReadLineAt(s, offset) reads; 0 for the end text past the last line.
+uint32_t FileLineAt(const SimState& s, int offset) {
+  const int64_t index = static_cast<int64_t>(s.LineIndex) + offset;
+  if (index < 0 || static_cast<uint64_t>(index) >= s.ProgramLines.size()) return 0;
+  return s.ProgramLines.FileLine(static_cast<size_t>(index));
 }
 
-void FeedBlock(SimState& s) {
-  ReadLineAt(s, -2);
-  s.FeedRate = IntWord(s, 'F');
-  s.Account.feedSet = true;
-  LogFeed(s);
-  ReadLineAt(s, -1);
-  s.CurBlock.MarkDone();
+// The window follows the run block by block, and the move record files the moves under it.
+void BlockStarts(SimState& s) {
+  const uint32_t line = FileLineAt(s, kCurBlockLine);
+  if (s.Moves != nullptr) s.Moves->SetBlock(line);
+  s.Form1.BlockStarted(static_cast<int32_t>(line));
+}
+
+// A straight move deferred under compensation is completed before any G block's own action,
+// whether the G block has a row or not. It belongs to the block before, whose line is one further
+// back: the move record files it there.
+void CompleteDeferredMove(SimState& s, BlockCode code) {
+  if (!IsLetter(code, 'G') || !CompensationOn(s) || !IsG(s.PrevBlock.Code)) return;
+  if (s.Moves == nullptr) {
+    StraightCorner(s, CornerKind::Pending);
+    return;
+  }
+  const uint32_t current = s.Moves->Block();
+  s.Moves->SetBlock(FileLineAt(s, kCurBlockLine - 1));
+  StraightCorner(s, CornerKind::Pending);
+  s.Moves->SetBlock(current);
 }
 
 // The feed record of a move block: the first G00 after a cutting move, the first G01/G02/G03
@@ -82,98 +89,113 @@ void FeedMoveBlock(SimState& s, int gNumber) {
   s.RapidMode = false;
 }
 
-// The file line of the block ReadLineAt(s, offset) reads; 0 for the end text past the last line.
-uint32_t FileLineAt(const SimState& s, int offset) {
-  const int64_t index = static_cast<int64_t>(s.LineIndex) + offset;
-  if (index < 0 || static_cast<uint64_t>(index) >= s.ProgramLines.size()) return 0;
-  return s.ProgramLines.FileLine(static_cast<size_t>(index));
-}
-
-// The window follows the run block by block, and the move record files the moves under it.
-void BlockStarts(SimState& s) {
-  const uint32_t line = FileLineAt(s, -2);
-  if (s.Moves != nullptr) s.Moves->SetBlock(line);
-  s.Form1.BlockStarted(static_cast<int32_t>(line));
-}
-
-// The deferred move belongs to the block before, whose line is one further back.
-void CompleteDeferredMove(SimState& s) {
-  if (s.Moves == nullptr) {
-    StraightCorner(s, 1);
-    return;
-  }
-  const uint32_t current = s.Moves->Block();
-  s.Moves->SetBlock(FileLineAt(s, -3));
-  StraightCorner(s, 1);
-  s.Moves->SetBlock(current);
-}
-
-void GBlock(SimState& s) {
-  // A straight move deferred under compensation is completed before any G block's own action.
-  if ((s.CompLeft || s.CompRight) && IsG(s.PrevBlock.Code)) CompleteDeferredMove(s);
-  switch (CodeNumber(s.CurBlock.Code)) {
-    case 0:
-      RapidBlock(s);
-      StraightMove(s);
-      break;
-    case 1:
-      FeedMoveBlock(s, 1);
-      StraightMove(s);
-      break;
-    case 2:
-      FeedMoveBlock(s, 2);
-      CompArcMove(s, true);
-      break;
-    case 3:
-      FeedMoveBlock(s, 3);
-      CompArcMove(s, false);
-      break;
-    case 40:
-      SetCompensation(s, 0);
-      break;
-    case 41:
-      SetCompensation(s, -1);
-      break;
-    case 42:
-      SetCompensation(s, 1);
-      break;
-    case 70:
-      LogUnits(s, 70);
-      break;
-    case 71:
-      LogUnits(s, 71);
-      break;
-    case 85:
-      CirclePocket(s);
-      break;
-    case 86:
-      RectPocket(s);
-      break;
-    case 90:
-    case 91:
-      LogDistanceMode(s);
-      break;
-    default:
-      break;
-  }
-}
-
-// One block of the main pass by its code; true when it ends the program.
-bool Dispatch(SimState& s) {
-  BlockCode code = s.CurBlock.Code;
-  if (IsLetter(code, 'F')) {
-    FeedBlock(s);
-  } else if (IsLetter(code, 'G')) {
-    GBlock(s);
-  } else if (IsLetter(code, 'M')) {
-    uint8_t n = CodeNumber(code);
-    if (n == 2 || n == 30) {
-      LogEnd(s);
-      return true;
-    }
-    if (n == 6) ToolChange(s);
-  }
+// The handlers of the dispatch table; each returns true when its block ends the program.
+bool RapidMoveBlock(SimState& s) {
+  RapidBlock(s);
+  StraightMove(s);
   return false;
+}
+bool StraightFeedBlock(SimState& s) {
+  FeedMoveBlock(s, 1);
+  StraightMove(s);
+  return false;
+}
+bool ClockwiseArcBlock(SimState& s) {
+  FeedMoveBlock(s, 2);
+  CompArcMove(s, true);
+  return false;
+}
+bool CounterClockwiseArcBlock(SimState& s) {
+  FeedMoveBlock(s, 3);
+  CompArcMove(s, false);
+  return false;
+}
+bool CompensationOffBlock(SimState& s) {
+  SetCompensation(s, 0);
+  return false;
+}
+bool CompensationLeftBlock(SimState& s) {
+  SetCompensation(s, -1);
+  return false;
+}
+bool CompensationRightBlock(SimState& s) {
+  SetCompensation(s, 1);
+  return false;
+}
+bool InchBlock(SimState& s) {
+  LogUnits(s, 70);
+  return false;
+}
+bool MetricBlock(SimState& s) {
+  LogUnits(s, 71);
+  return false;
+}
+bool CirclePocketBlock(SimState& s) {
+  CirclePocket(s);
+  return false;
+}
+bool RectPocketBlock(SimState& s) {
+  RectPocket(s);
+  return false;
+}
+bool DistanceModeBlock(SimState& s) {
+  LogDistanceMode(s);
+  return false;
+}
+bool FeedBlock(SimState& s) {
+  ReadLineAt(s, kCurBlockLine);
+  s.FeedRate = IntWord(s, 'F');
+  s.Account.feedSet = true;
+  LogFeed(s);
+  ReadLineAt(s, kNextBlockLine);
+  s.CurBlock.MarkDone();
+  return false;
+}
+bool ToolChangeBlock(SimState& s) {
+  ToolChange(s);
+  return false;
+}
+bool ProgramEndBlock(SimState& s) {
+  LogEnd(s);
+  return true;
+}
+
+// One row of the run's dispatch: a block's letter and number and what the main pass does with it.
+// A block without a row is passed over and marked Done.
+constexpr int kAnyNumber = -1;
+struct DispatchRow {
+  char letter;
+  int number;  // the number after the letter (modulo 256), or kAnyNumber
+  bool (*handler)(SimState& s);
+};
+
+const DispatchRow kDispatch[] = {
+    {'G', 0, RapidMoveBlock},
+    {'G', 1, StraightFeedBlock},
+    {'G', 2, ClockwiseArcBlock},
+    {'G', 3, CounterClockwiseArcBlock},
+    {'G', 40, CompensationOffBlock},
+    {'G', 41, CompensationLeftBlock},
+    {'G', 42, CompensationRightBlock},
+    {'G', 70, InchBlock},
+    {'G', 71, MetricBlock},
+    {'G', 85, CirclePocketBlock},
+    {'G', 86, RectPocketBlock},
+    {'G', 90, DistanceModeBlock},
+    {'G', 91, DistanceModeBlock},
+    {'F', kAnyNumber, FeedBlock},
+    {'M', 2, ProgramEndBlock},
+    {'M', 30, ProgramEndBlock},
+    {'M', 6, ToolChangeBlock},
+};
+
+// The row of a block; nullptr when it has none. A Done block matches no letter, so it has none.
+const DispatchRow* FindRow(BlockCode code) {
+  for (const DispatchRow& row : kDispatch) {
+    if (IsLetter(code, row.letter) && (row.number == kAnyNumber || CodeNumber(code) == row.number))
+      return &row;
+  }
+  return nullptr;
 }
 
 void MainPassLoop(SimState& s) {
@@ -183,9 +205,11 @@ void MainPassLoop(SimState& s) {
     LogSeparator(s);
     LogBlockText(s, s.PrevBlockText);
     BlockStarts(s);
-    BlockCode before = s.CurBlock.Code;
-    if (Dispatch(s)) break;
-    if (!IsDone(before) && !HasRow(before)) s.CurBlock.MarkDone();
+    const BlockCode before = s.CurBlock.Code;
+    CompleteDeferredMove(s, before);
+    const DispatchRow* row = FindRow(before);
+    if (row != nullptr && row->handler(s)) break;
+    if (!IsDone(before) && row == nullptr) s.CurBlock.MarkDone();
     // Moved, not copied: a line may be as long as its file. The next turn fetches BlockText anew.
     s.PrevBlockText = std::move(s.BlockText);
     ShowPosition(s, true);
@@ -200,7 +224,7 @@ void MainPassLoop(SimState& s) {
 // log is closed.
 void EndRun(SimState& s) {
   s.RunFinished = true;
-  if (!s.StopRequested) PreviewPass(s, 2);
+  if (!s.StopRequested) PreviewPass(s, PreviewKind::ContourAndApproach);
   ShowPosition(s, true);
   s.Form1.SetFileButtonCaption("File");
   s.Form1.SetLineButtonEnabled(true);
@@ -227,7 +251,7 @@ void LineButtonClick(SimState& s) {
 
   ClearView(s);
   FitView(s);
-  PreviewPass(s, 1);
+  PreviewPass(s, PreviewKind::ContourBeforeRun);
   RunMainPass(s);
   EndRun(s);
 }
@@ -259,15 +283,14 @@ void LogUnits(SimState& s, int number) {
 }
 
 void ToolChange(SimState& s) {
-  std::string kept = std::move(s.BlockText);  // not copied: a line may be as long as its file
-  ReadLineAt(s, -2);
+  BlockTextGuard keep(s);
+  ReadLineAt(s, kCurBlockLine);
   // The T word is the tool's diameter in program units; the radius is kept in steps.
   s.ToolRadius = Round(static_cast<Ext>(RealWord(s, 'T')) / 2);
   if (s.ToolRadius < 0) RaiseFault(s, Fault::ToolRadiusNegative);
   s.Form1.SetDrEditText(std::to_string(s.ToolRadius / 10));
   LogToolChange(s);
   s.CutPenWidth = Diameter(s.ToolRadius);
-  s.BlockText = std::move(kept);
   s.CurBlock.MarkDone();
 }
 

@@ -26,18 +26,11 @@ float AngleFromCenter(const SimState& s, int64_t x, int64_t y) {
   return ArcTan2F(dy, dx);
 }
 
-int32_t ClampToInt32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 // Round(sweep * radius) + 1, held to the 32-bit range (a sweep of 2 pi times a radius near 2^31).
 int32_t ArcLength(float a0, float a1, int32_t radius) {
   const Ext sweep = std::fabs(static_cast<Ext>(a1) - static_cast<Ext>(a0));
   const int64_t bl = static_cast<int64_t>(Round(sweep * static_cast<Ext>(radius))) + 1;
-  return bl > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                  : static_cast<int32_t>(bl);
+  return SaturateToInt32(bl);
 }
 
 float AddTwoPi(float a) {
@@ -56,6 +49,93 @@ void NormaliseAngles(bool clockwise, float& a0, float& a1) {
     if (a1 <= 0) a1 = AddTwoPi(a1);
     if (a1 <= a0) a1 = AddTwoPi(a1);
   }
+}
+
+// The machine's way round the circle about (CenterX, CenterY) of radius ArcRadius: at each
+// iteration a step towards the rounded circle point when it moved.
+class ArcStepper {
+ public:
+  ArcStepper(SimState& s, float t)
+      : s_(s),
+        radius_(static_cast<Ext>(s.ArcRadius)),
+        cx_(static_cast<Ext>(s.CenterX)),
+        cy_(static_cast<Ext>(s.CenterY)),
+        rx_(Round(std::cos(static_cast<Ext>(t)) * radius_ + cx_)),
+        ry_(Round(std::sin(static_cast<Ext>(t)) * radius_ + cy_)) {}
+
+  SimState& state() { return s_; }
+
+  void StepToPoint(int32_t x, int32_t y) {
+    StepMask mask = 0;
+    if (x > rx_) mask |= kStepXPlus;
+    if (y > ry_) mask |= kStepYPlus;
+    if (x < rx_) mask |= kStepXMinus;
+    if (y < ry_) mask |= kStepYMinus;
+    if (mask != 0) {
+      ApplyStep(s_, mask);
+      rx_ = x;
+      ry_ = y;
+    }
+  }
+  void StepTowards(float cosine, float sine) {
+    StepToPoint(Round(static_cast<Ext>(cosine) * radius_ + cx_),
+                Round(static_cast<Ext>(sine) * radius_ + cy_));
+  }
+
+ private:
+  SimState& s_;
+  const Ext radius_, cx_, cy_;
+  int32_t rx_, ry_;  // the reference point: the rounded circle point at which the machine last stepped
+};
+
+// An arc kept with a plan for its radius: only the iterations at which the point can move are
+// visited. After every iteration the reference point is the point of that iteration, so one whose
+// point equals the point before does nothing.
+void StepByPlan(ArcStepper& arc, const ArcMemo::Arc& kept) {
+  SimState& s = arc.state();
+  for (const ArcMemo::Event& e : kept.plan) {
+    if (e.direct) {
+      arc.StepTowards(kept.values[e.k].cos, kept.values[e.k].sin);
+    } else {
+      arc.StepToPoint(SaturateToInt32(static_cast<int64_t>(e.x) + s.CenterX),
+                      SaturateToInt32(static_cast<int64_t>(e.y) + s.CenterY));
+    }
+    if (s.StepBudgetSpent) break;
+  }
+}
+
+// An arc kept without a plan: every iteration, with the kept cosines and sines.
+void StepByKeptValues(ArcStepper& arc, std::span<const ArcMemo::Trig> values) {
+  for (const ArcMemo::Trig& v : values) {
+    arc.StepTowards(v.cos, v.sin);
+    if (arc.state().StepBudgetSpent) break;
+  }
+}
+
+// An arc stepped for the first time: the angle runs from a0 in steps of d until it is within |d|
+// of a1, and the memo records every cosine and sine of an arc that runs to its end.
+void StepByComputedAngles(ArcStepper& arc, float a0, float a1, float d) {
+  SimState& s = arc.state();
+  const Ext absD = std::fabs(static_cast<Ext>(d));
+  const uint64_t limit = ArcIterationLimit(static_cast<Ext>(a1) - static_cast<Ext>(a0), d);
+  uint64_t iterations = 0;
+  float t = a0;
+  s.ArcValues.Begin(a0, a1, d);
+  do {
+    const float cosine = CosF(t);
+    const float sine = SinF(t);
+    s.ArcValues.Add(cosine, sine);
+    arc.StepTowards(cosine, sine);
+    // Past about 1.6 million steps of arc the increment falls below half the float spacing of
+    // the angle: the angle would stand still and the end never come.
+    const float next = Store(static_cast<Ext>(t) + static_cast<Ext>(d));
+    if (next == t) break;
+    t = next;
+    // A STOP lets the arc run to its end, the spent step budget does not: an arc can take
+    // millions of steps, and a run with a budget must end in time proportional to it.
+  } while (std::fabs(static_cast<Ext>(t) - static_cast<Ext>(a1)) >= absD && ++iterations < limit &&
+           !s.StepBudgetSpent);
+  s.ArcValues.End(!s.StepBudgetSpent);
 }
 
 }  // namespace
@@ -97,71 +177,16 @@ void ArcMove(SimState& s, int32_t targetZ) {
   float d = Store(0.8L / static_cast<Ext>(bl));
   if (s.ArcClockwise) d = -d;
 
-  const Ext radius = static_cast<Ext>(s.ArcRadius);
-  const Ext cx = static_cast<Ext>(s.CenterX);
-  const Ext cy = static_cast<Ext>(s.CenterY);
-  float t = a0;
-  // The reference point: the rounded circle point at which the machine last stepped.
-  int32_t rx = Round(std::cos(static_cast<Ext>(t)) * radius + cx);
-  int32_t ry = Round(std::sin(static_cast<Ext>(t)) * radius + cy);
-
-  // One iteration: a step towards the rounded circle point when it moved.
-  auto stepToPoint = [&](int32_t x, int32_t y) {
-    StepMask mask = 0;
-    if (x > rx) mask |= kStepXPlus;
-    if (y > ry) mask |= kStepYPlus;
-    if (x < rx) mask |= kStepXMinus;
-    if (y < ry) mask |= kStepYMinus;
-    if (mask != 0) {
-      ApplyStep(s, mask);
-      rx = x;
-      ry = y;
-    }
-  };
-  auto stepTowards = [&](float cosine, float sine) {
-    stepToPoint(Round(static_cast<Ext>(cosine) * radius + cx), Round(static_cast<Ext>(sine) * radius + cy));
-  };
-
+  ArcStepper stepper(s, a0);
   // The angles follow from a0, a1 and d alone: an arc stepped before takes its cosines and sines
-  // from the memo and stops where the computed loop below would. With a plan for its radius only
-  // the iterations at which the point can move are visited: after every iteration (rx, ry) is the
-  // point of that iteration, so one whose point equals the point before does nothing.
+  // from the memo and stops where the computed loop would.
   const ArcMemo::Arc kept = s.ArcValues.Find(a0, a1, d, s.ArcRadius);
   if (!kept.plan.empty()) {
-    for (const ArcMemo::Event& e : kept.plan) {
-      if (e.direct) {
-        stepTowards(kept.values[e.k].cos, kept.values[e.k].sin);
-      } else {
-        stepToPoint(ClampToInt32(static_cast<int64_t>(e.x) + s.CenterX),
-                    ClampToInt32(static_cast<int64_t>(e.y) + s.CenterY));
-      }
-      if (s.StepBudgetSpent) break;
-    }
+    StepByPlan(stepper, kept);
   } else if (!kept.values.empty()) {
-    for (const ArcMemo::Trig& v : kept.values) {
-      stepTowards(v.cos, v.sin);
-      if (s.StepBudgetSpent) break;
-    }
+    StepByKeptValues(stepper, kept.values);
   } else {
-    const Ext absD = std::fabs(static_cast<Ext>(d));
-    const uint64_t limit = ArcIterationLimit(static_cast<Ext>(a1) - static_cast<Ext>(a0), d);
-    uint64_t iterations = 0;
-    s.ArcValues.Begin(a0, a1, d);
-    do {
-      const float cosine = CosF(t);
-      const float sine = SinF(t);
-      s.ArcValues.Add(cosine, sine);
-      stepTowards(cosine, sine);
-      // Past about 1.6 million steps of arc the increment falls below half the float spacing of
-      // the angle: the angle would stand still and the end never come.
-      const float next = Store(static_cast<Ext>(t) + static_cast<Ext>(d));
-      if (next == t) break;
-      t = next;
-      // A STOP lets the arc run to its end, the spent step budget does not: an arc can take
-      // millions of steps, and a run with a budget must end in time proportional to it.
-    } while (std::fabs(static_cast<Ext>(t) - static_cast<Ext>(a1)) >= absD && ++iterations < limit &&
-             !s.StepBudgetSpent);
-    s.ArcValues.End(!s.StepBudgetSpent);
+    StepByComputedAngles(stepper, a0, a1, d);
   }
 
   if (s.MainPass) {

@@ -2,9 +2,7 @@
 // pen, step queue), and OutputSteps, the one point where step masks leave the simulation.
 #include "motion/step_plotting.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "view/view_transform.h"
 
@@ -31,15 +29,10 @@ void ChoosePen(SimState& s) {
   }
 }
 
-// A line to the pixel of ApplyStep's last line, with the canvas standing idle since, changes
-// nothing (a canvas that keeps every line never stands idle).
-bool LineChangesNothing(const SimState& s, int32_t px, int32_t qy) {
-  const StepPixelMemo& m = s.PixelMemo;
-  return m.drawnMark != 0 && px == m.drawnPx && qy == m.drawnQy && s.PaintBox1.IdleMark() == m.drawnMark;
-}
-
 }  // namespace
 
+// A new effect here must be handled by the fast path too (motion/quiet_steps.h): a quiet step
+// leaves every effect of ApplyStep unchanged.
 void ApplyStep(SimState& s, StepMask mask) {
   CountStep(s);
   MovePosition(s, mask);
@@ -69,46 +62,6 @@ void ApplyStep(SimState& s, StepMask mask) {
   if (s.MainPass && !PositionSurelyShown(s)) ShowPosition(s, false);
   ChoosePen(s);
   QueueStep(s, mask);
-}
-
-// A quiet step moves no axis out of its pixel range or, in the main pass, out of the range of the
-// shown position; Z does not move, so the pen stays as it was chosen. A step whose pixel is drawn
-// must also find the first cut taken and the canvas still standing idle after this routine's
-// last line to that pixel. Everything else ApplyStep does is then without effect.
-QuietRun QuietSteps(SimState& s, StepMask xBit, StepMask yBit) {
-  QuietRun run;
-  if (s.PosZ != s.LastPenZ) return run;
-  int32_t px, qy;
-  MachinePixel(s, px, qy);
-  const StepPixelMemo& m = s.PixelMemo;
-  int32_t xLo = m.xLo, xHi = m.xHi, yLo = m.yLo, yHi = m.yHi;
-  run.visible = px >= 0 && qy >= 0;
-  if (run.visible) {
-    if (!s.FirstCutSaved && s.PaintBox1.PenColor() == clRed) return run;
-    if (!LineChangesNothing(s, px, qy)) return run;
-    if (s.MainPass) {
-      if (!PositionSurelyShown(s)) return run;
-      const ShownUnitMemo& u = s.ShownMemo;
-      xLo = std::max(xLo, u.xLo);
-      xHi = std::min(xHi, u.xHi);
-      yLo = std::max(yLo, u.yLo);
-      yHi = std::min(yHi, u.yHi);
-    }
-  }
-  int64_t n = std::numeric_limits<int64_t>::max();
-  if (xBit == kStepXPlus) n = std::min<int64_t>(n, xHi - s.PosX);
-  if (xBit == kStepXMinus) n = std::min<int64_t>(n, s.PosX - xLo);
-  if (yBit == kStepYPlus) n = std::min<int64_t>(n, yHi - s.PosY);
-  if (yBit == kStepYMinus) n = std::min<int64_t>(n, s.PosY - yLo);
-  // The step that reaches the budget is left to ApplyStep.
-  if (s.MaxSteps != 0) {
-    n = s.MaxSteps > s.StepCount + 1
-            ? std::min<int64_t>(n, static_cast<int64_t>(s.MaxSteps - s.StepCount - 1))
-            : 0;
-  }
-  run.steps = std::max<int64_t>(n, 0);
-  run.atEdge = true;
-  return run;
 }
 
 }  // namespace cnc

@@ -1,4 +1,5 @@
 // ApplyStep: every step of a run passes here — position, pixel, first cut, pen, output queue.
+// Every effect of ApplyStep is one the fast path (motion/quiet_steps.h) must keep or exclude.
 #pragma once
 
 #include <cstdint>
@@ -59,22 +60,11 @@ inline void QueueStep(SimState& s, StepMask mask) {
   }
 }
 
-// Quiet steps: steps that leave the pixel, the shown position and Z as they are, on a canvas that
-// leaves out a line to the pixel it drew last. For them ApplyStep only counts the step, moves the
-// machine and (when the pixel is in the drawing) queues the mask; a straight move runs them
-// through ApplyQuietStep. QuietSteps tells how many steps from here are surely quiet when each
-// moves X and Y by at most one step, X only in the direction of xBit and Y only in that of yBit
-// (0: the axis stays), Z not at all; the step budget is never reached by them.
-struct QuietRun {
-  int64_t steps = 0;
-  bool visible = false;  // the pixel lies in the drawing: the masks are queued
-  bool atEdge = false;   // only the end of a range is near: after the next step there may be more
-};
-QuietRun QuietSteps(SimState& s, StepMask xBit, StepMask yBit);
-inline void ApplyQuietStep(SimState& s, StepMask mask, bool visible) {
-  ++s.StepCount;
-  MovePosition(s, mask);
-  if (visible) QueueStep(s, mask);
+// A line to the pixel of ApplyStep's last line, with the canvas standing idle since, changes
+// nothing (a canvas that keeps every line never stands idle).
+inline bool LineChangesNothing(const SimState& s, int32_t px, int32_t qy) {
+  const StepPixelMemo& m = s.PixelMemo;
+  return m.drawnMark != 0 && px == m.drawnPx && qy == m.drawnQy && s.PaintBox1.IdleMark() == m.drawnMark;
 }
 
 }  // namespace cnc

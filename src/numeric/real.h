@@ -39,6 +39,14 @@ inline int64_t NearestSmall(Ext v) {
 #endif
 }
 
+// A 64-bit integer held to the 32-bit signed range: the one saturating conversion every
+// subsystem uses where a 64-bit result goes back into a 32-bit field.
+inline constexpr int32_t SaturateToInt32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
 // Nearest integer, halves to the even neighbour. NaN gives 0 and values beyond the range saturate,
 // so no input can make the conversion undefined.
 inline int64_t Round64(Ext v) {
@@ -54,10 +62,7 @@ inline int64_t Round64(Ext v) {
 
 // Round to a 32-bit signed result, saturating at the ends of the range.
 inline int32_t Round(Ext v) {
-  int64_t r = Round64(v);
-  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(r);
+  return SaturateToInt32(Round64(v));
 }
 
 // Toward zero, saturating like Round. Below 2^61 the nearest integer is corrected by one where it
@@ -66,9 +71,7 @@ inline int32_t Trunc(Ext v) {
   if (v > -kFastConvertLimit && v < kFastConvertLimit) {
     int64_t n = NearestSmall(v);
     if (v >= 0 ? static_cast<Ext>(n) > v : static_cast<Ext>(n) < v) n += v >= 0 ? -1 : 1;
-    if (n > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (n < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(n);
+    return SaturateToInt32(n);
   }
   if (std::isnan(v)) return 0;
   Ext t = std::truncl(v);
@@ -85,5 +88,7 @@ inline uint16_t Low16(int64_t v) {
 // pi and 2*pi as the system's extended constants.
 inline constexpr Ext kPi = 3.1415926535897932385L;
 inline constexpr Ext kTwoPi = 6.283185307179586477L;
+// Radians per degree: the angle words (G86's I) are in degrees.
+inline constexpr Ext kDegToRad = kPi / 180.0L;
 
 }  // namespace cnc

@@ -55,9 +55,7 @@ float EndCoordinate(const SimState& s, char letter, float old, double offset) {
 int32_t EndZ(const SimState& s, int32_t old) {
   int64_t z = Round(static_cast<Ext>(RealWord(s, 'Z')) / static_cast<Ext>(s.StepsPerUnit));
   if (s.RelativeMode) z += old;
-  if (z > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (z < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(z);
+  return SaturateToInt32(z);
 }
 
 // Direction of a G00/G01 from CurBlock's end point. A move that changes only Z (angle exactly 0)

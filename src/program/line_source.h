@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "state/sim_state.h"
 
@@ -16,7 +17,23 @@ void LoadProgram(SimState& s, const std::string& path);
 // BlockText := the line at LineIndex ("M02" past the end); LineIndex advances by one.
 void FetchLine(SimState& s);
 
-// BlockText := the line at LineIndex + offset ("M02" past the end); LineIndex stays.
+// BlockText := the line at LineIndex + offset ("M02" past the end); LineIndex stays. The offsets in
+// use are kCurBlockLine and kNextBlockLine (state/block_slot.h).
 void ReadLineAt(SimState& s, int offset);
+
+// Keeps BlockText for the scope and gives it back at its end: a routine that re-reads a block's
+// line with ReadLineAt leaves the line source as it found it.
+class BlockTextGuard {
+ public:
+  // Moved, not copied: a line may be as long as its file.
+  explicit BlockTextGuard(SimState& s) : s_(s), kept_(std::move(s.BlockText)) {}
+  ~BlockTextGuard() { s_.BlockText = std::move(kept_); }
+  BlockTextGuard(const BlockTextGuard&) = delete;
+  BlockTextGuard& operator=(const BlockTextGuard&) = delete;
+
+ private:
+  SimState& s_;
+  std::string kept_;
+};
 
 }  // namespace cnc

@@ -71,10 +71,7 @@ int32_t ParseInt(std::string_view text) {
     magnitude = magnitude * 10 + (text[i] - '0');
     if (magnitude > kBeyond) magnitude = kBeyond;
   }
-  int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
+  return SaturateToInt32(negative ? -magnitude : magnitude);
 }
 
 IntConversion ConvertInt(std::string_view text) {

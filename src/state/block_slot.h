@@ -19,9 +19,19 @@ inline constexpr bool IsDone(BlockCode c) { return (c & kDoneFlag) != 0; }
 inline constexpr bool IsLetter(BlockCode c, char letter) { return CodeLetter(c) == static_cast<uint8_t>(letter); }
 // A G block in the sense of the look-ahead: letter G and the Done flag clear.
 inline constexpr bool IsG(BlockCode c) { return IsLetter(c, 'G'); }
+// A G02 or G03 block not yet done.
+inline constexpr bool IsArcBlock(BlockCode c) {
+  return IsG(c) && (CodeNumber(c) == 2 || CodeNumber(c) == 3);
+}
 inline constexpr bool IsCode(BlockCode c, char letter, uint8_t number) {
   return IsLetter(c, letter) && CodeNumber(c) == number;
 }
+
+// Where the look-ahead's lines stand, as offsets from LineIndex (the next line to be fetched), for
+// ReadLineAt and RaiseFault: NextBlock was decoded from the line fetched last, CurBlock from the
+// one before it.
+inline constexpr int kCurBlockLine = -2;
+inline constexpr int kNextBlockLine = -1;
 
 struct BlockSlot {
   BlockCode Code = kStartCode;

@@ -9,8 +9,8 @@
 namespace cnc {
 
 // Records the fault (only the first of a run counts) and sets StopRequested. The report names the
-// line at LineIndex + lineOffset, as ReadLineAt counts: -2 is CurBlock's line, -1 NextBlock's.
-void RaiseFault(SimState& s, Fault fault, int lineOffset = -2);
+// line at LineIndex + lineOffset, as ReadLineAt counts (kCurBlockLine, kNextBlockLine).
+void RaiseFault(SimState& s, Fault fault, int lineOffset = kCurBlockLine);
 
 // "line 12 (G02X10R2): the radius is too small ..." — the report in plain words.
 std::string FaultMessage(const SimState& s);

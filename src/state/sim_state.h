@@ -79,8 +79,6 @@ struct SimState {
   std::string ProgramFileName;  // full path of the loaded program
   ProgramText ProgramLines;     // normalised lines of the loaded program
   bool ProgramLoaded = false;   // ProgramLines is absent until the first load
-  std::string LoadError;        // why the last load could not read the file; empty when it could
-  std::string LoadWarning;      // what looks wrong in a file that could be read (LF-only line ends)
   int32_t LineIndex = 0;        // 0-based index of the next line FetchLine hands out
   std::string BlockText;        // the line handed out or re-read last; the word readers read it
 
@@ -92,10 +90,10 @@ struct SimState {
   bool RelativeMode = false;  // G91 in force (set when G90/G91 is decoded)
 
   // ---- Interpreter: the run ---------------------------------------------------------------------
-  int32_t ToolRadius = 0;           // steps
+  int32_t ToolRadius = 0;           // steps; between FitView and PrepareTool the DR_Edit number (tenths)
   bool CompLeft = false;            // G41: tool left of the path
   bool CompRight = false;           // G42: tool right of the path
-  int32_t FeedRate = 0;             // last F word; only logged
+  int32_t FeedRate = 0;             // last F word, program units per minute; only logged
   bool RapidMode = false;           // the last straight or arc block was a G00
   bool MainPass = false;            // main pass under way: log, pause, per-step display
   bool RunFinished = false;         // the main pass has ended: no pause after a move
@@ -103,25 +101,19 @@ struct SimState {
   bool RunMode = false;             // RUN (continuous); clear: STEP (pause after each move)
   bool NextStepRequested = false;   // NextPos clicked; consumed by the pause
   std::string PrevBlockText;        // block-text record of the next turn
-  uint64_t BlockCount = 0;          // turns of the main pass this run, for the summary
   TColor CutPenColor = clRed;       // pen colour at or below Z = 0
-  int32_t CutPenWidth = 1;          // pen width in steps at or below Z = 0
+  int32_t CutPenWidth = 1;          // pen width in steps at or below Z = 0 (SetPen scales it to pixels)
 
   // ---- Interpreter: run log ---------------------------------------------------------------------
   std::string LogFileName;  // the program's path with ".LOG" for its extension
   int LogFd = -1;           // open file descriptor during a run; -1 when closed
-  bool LogFailed = false;   // the log could not be created or a record could not be written
-  std::string LogError;     // why, in plain words
-  std::string LogBuffer;    // records not yet in the file; handed to it by FlushLog
-  int64_t LogFlushedAt = 0;       // steady clock, nanoseconds: when the buffer last went to the file
-  uint32_t LogUncheckedRecords = 0;  // records since the clock was last looked at
   char DecimalSeparator = '.';  // the locale's, for the position display and the "Sekante =" record
 
   // ---- Motion: step plotting --------------------------------------------------------------------
   uint16_t PosX = 0;            // machine X in steps, wraps at 16 bits
   uint16_t PosY = 0;            // machine Y in steps, wraps at 16 bits
   int16_t PosZ = 0;             // machine Z in whole program units; above 0 is above the work
-  int32_t LastPenZ = 0;         // the Z the pen was last chosen for
+  int32_t LastPenZ = 0;         // whole program units: the Z the pen was last chosen for
   bool FirstCutSaved = false;   // the first red step has been recorded
   uint16_t FirstCutX = 0;       // steps, position after the first red step
   uint16_t FirstCutY = 0;       // steps
@@ -129,14 +121,11 @@ struct SimState {
   std::array<StepMask, 10> StepQueue{};  // masks drawn but not yet output, oldest first
   int32_t StepQueueLen = 0;     // masks in StepQueue, 0..10
   bool FlushSteps = false;      // empty the queue at once (set around a linear move's last step)
-  uint64_t StepCount = 0;       // every ApplyStep of the run, for the summary
-  uint64_t MaxSteps = 0;        // stop the run after this many steps; 0: no limit
-  bool StepBudgetSpent = false; // MaxSteps was reached
 
   // ---- Motion: linear interpolation -------------------------------------------------------------
   float TargetX = 0;  // steps, end point of the next move (direction point of an arc)
   float TargetY = 0;  // steps
-  AxisStepper AxisX, AxisY, AxisZ;
+  AxisStepper AxisX, AxisY, AxisZ;  // Bresenham records, in steps (Z in whole program units)
   int32_t MajorSteps = 0;  // largest Delta, the Bresenham denominator
   int32_t StepsLeft = 0;   // iterations still to run
 
@@ -144,8 +133,7 @@ struct SimState {
   int32_t CenterX = 0;      // steps
   int32_t CenterY = 0;      // steps
   int32_t ArcRadius = 0;    // steps
-  bool ArcClockwise = false;
-  ArcMemo ArcValues;  // cosines and sines of the arcs stepped so far, to step them again
+  bool ArcClockwise = false;  // G02 (clockwise); clear: G03
 
   // ---- View -------------------------------------------------------------------------------------
   float ViewScale = 1.0f;    // pixels per step
@@ -153,12 +141,11 @@ struct SimState {
   int32_t ViewOriginY = 0;   // step Y at the drawing's bottom edge
   uint16_t ShownX = 0;       // X last shown, whole program units
   uint16_t ShownY = 0;       // Y last shown, whole program units
-  int32_t ShownZ = 0;        // Z last shown
-  StepPixelMemo PixelMemo;   // the step-to-pixel transform as ApplyStep last used it (view transform)
-  ShownUnitMemo ShownMemo;   // the positions the display shows as ShownX, ShownY (view transform)
+  int32_t ShownZ = 0;        // Z last shown, whole program units
 
   // ---- Compensation -----------------------------------------------------------------------------
-  int32_t CompOffset = 0;    // signed offset in steps (+ right of the path, - left)
+  int32_t CompOffset = 0;    // signed offset in steps (+ right of the path, - left); after FitView
+                             // the fit's margin in pixels
   float ArcCenterDX = 0;     // steps, arc centre relative to its start point
   float ArcCenterDY = 0;     // steps
   float ArcAngle = 0;        // radians, from the centre to the arc's start point
@@ -170,8 +157,28 @@ struct SimState {
   double RapidRate = 3000;  // millimetres per minute at which G00 moves are timed
   RunAccount Account;       // what the main pass travelled, and its warnings; cleared at DRAW
 
-  // ---- Faults -----------------------------------------------------------------------------------
-  FaultReport RunFault;  // the fault that ended the run; kind None while none has
+  // ---- Not shared: this implementation's own caches, budgets, reports and counters ---------------
+  // No routine of the system hands values through these; they make a run fast, bounded and
+  // reportable, and a run's results never depend on what a cache holds.
+  // Caches
+  StepPixelMemo PixelMemo;  // the step-to-pixel transform as ApplyStep last used it (view transform)
+  ShownUnitMemo ShownMemo;  // the positions the display shows as ShownX, ShownY (view transform)
+  ArcMemo ArcValues;        // cosines and sines of the arcs stepped so far, to step them again
+  std::string LogBuffer;    // records not yet in the file; handed to it by FlushLog
+  int64_t LogFlushedAt = 0;          // steady clock, nanoseconds: when the buffer last went to the file
+  uint32_t LogUncheckedRecords = 0;  // records since the clock was last looked at
+  // Budgets
+  uint64_t MaxSteps = 0;         // stop the run after this many steps; 0: no limit
+  bool StepBudgetSpent = false;  // MaxSteps was reached
+  // Reports
+  std::string LoadError;    // why the last load could not read the file; empty when it could
+  std::string LoadWarning;  // what looks wrong in a file that could be read (LF-only line ends)
+  bool LogFailed = false;   // the log could not be created or a record could not be written
+  std::string LogError;     // why, in plain words
+  FaultReport RunFault;     // the fault that ended the run; kind None while none has
+  // Counters
+  uint64_t StepCount = 0;   // steps: every ApplyStep of the run, for the summary
+  uint64_t BlockCount = 0;  // turns of the main pass this run, for the summary
 };
 
 }  // namespace cnc

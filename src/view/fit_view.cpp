@@ -19,8 +19,6 @@ namespace cnc {
 
 namespace {
 
-inline constexpr Ext kDegToRad = kPi / 180.0L;
-
 // The box in steps. Wider than 32 bits so that a circle about a saturated centre cannot overflow;
 // the minima start at 65535 and the maxima at 0.
 struct Extents {
@@ -39,10 +37,6 @@ struct ScanTool {
   bool compensation = false;  // G41 or G42 scanned last (not G40)
 };
 
-int64_t ClampToInt32(int64_t v) {
-  return std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-}
-
 // A coordinate or radius of the box, rounded. Points may lie far beyond 32 bits (relative moves
 // add up, words may be huge); the bound keeps every sum and span of the box inside 64 bits.
 int64_t Bounded(Ext v) {
@@ -53,7 +47,7 @@ int64_t Bounded(Ext v) {
 int32_t Allowance(const SimState& s, const ScanTool& tool) {
   if (!tool.compensation) return 0;
   if (tool.changed) return tool.radiusSteps;
-  return static_cast<int32_t>(ClampToInt32(static_cast<int64_t>(tool.drEdit) * s.StepsPerUnit / 10));
+  return SaturateToInt32(static_cast<int64_t>(tool.drEdit) * s.StepsPerUnit / 10);
 }
 
 // The comparisons are between the whole-number extents and the unrounded float.
@@ -74,7 +68,7 @@ void AddCircle(Extents& e, int64_t cx, int64_t cy, int64_t r) {
 // G02/G03: the arc's whole circle. An R arc whose chord is longer than 2 |R| has no centre; the
 // run faults on it, the box takes the chord's midpoint as its centre.
 void AddArc(SimState& s, Extents& e, const ScanTool& tool) {
-  ReadLineAt(s, -2);
+  ReadLineAt(s, kCurBlockLine);
   float R = RealWord(s, 'R');
   const BlockSlot& from = s.PrevBlock;
   const BlockSlot& to = s.CurBlock;
@@ -107,14 +101,14 @@ void AddArc(SimState& s, Extents& e, const ScanTool& tool) {
 
 // G85: the pocket is cut up to R steps about the position before the block.
 void AddPocketCircle(SimState& s, Extents& e) {
-  ReadLineAt(s, -2);
+  ReadLineAt(s, kCurBlockLine);
   int64_t r = std::max<int64_t>(0, Bounded(RealWord(s, 'R')));
   AddCircle(e, Bounded(s.PrevBlock.X), Bounded(s.PrevBlock.Y), r);
 }
 
 // G86: the four corners of the X by Y rectangle turned by I degrees about the position before.
 void AddRectangle(SimState& s, Extents& e) {
-  ReadLineAt(s, -2);
+  ReadLineAt(s, kCurBlockLine);
   float a = Store(static_cast<Ext>(RealWord(s, 'I')) / s.StepsPerUnit * kDegToRad);
   Ext ux = static_cast<float>(Round(s.PrevBlock.X));
   Ext uy = static_cast<float>(Round(s.PrevBlock.Y));
@@ -134,7 +128,7 @@ void TrackTool(SimState& s, ScanTool& tool) {
   if (IsCode(code, 'G', 40)) tool.compensation = false;
   if (IsCode(code, 'G', 41) || IsCode(code, 'G', 42)) tool.compensation = true;
   if (IsCode(code, 'M', 6)) {
-    ReadLineAt(s, -2);
+    ReadLineAt(s, kCurBlockLine);
     tool.changed = true;
     tool.radiusSteps = Round(static_cast<Ext>(RealWord(s, 'T')) / 2);
   }
@@ -183,8 +177,8 @@ void Fit(SimState& s, Extents e) {
   int64_t hy = Round64(spanY * scale) >> 1;
   int64_t cx = W >> 1;
   int64_t cy = H >> 1;
-  s.ViewOriginX = static_cast<int32_t>(ClampToInt32(e.minX - Bounded((cx - hx) / scale)));
-  s.ViewOriginY = static_cast<int32_t>(ClampToInt32(e.minY - Bounded((cy - hy) / scale)));
+  s.ViewOriginX = SaturateToInt32(e.minX - Bounded((cx - hx) / scale));
+  s.ViewOriginY = SaturateToInt32(e.minY - Bounded((cy - hy) / scale));
 }
 
 }  // namespace

@@ -19,12 +19,6 @@ Ext UnitDivisor(const SimState& s) {
   return s.StepsPerUnit != 0 ? static_cast<Ext>(s.StepsPerUnit) : 1.0L;
 }
 
-int32_t ClampToInt32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 // One field of "%<width>f": two decimals, right-aligned in at least width characters.
 void AppendFixed2(std::string& out, long double v, int width, char decimalSeparator) {
   // The machine position is a float below 2^20: times 100 it is exact, and rounding that to an
@@ -206,7 +200,7 @@ void RefreshPixelMemo(SimState& s) {
 // Step Y grows upwards, pixel rows downwards: the flip is by the current height of the drawing.
 Pixel StepToPixel(const SimState& s, int64_t x, int64_t y) {
   const int64_t row = static_cast<int64_t>(s.PaintBox1.Height()) - StepToPixelQ(s, y);
-  return Pixel{StepToPixelX(s, x), ClampToInt32(row)};
+  return Pixel{StepToPixelX(s, x), SaturateToInt32(row)};
 }
 
 // The target follows the position (unwrapped), so a following linear move has nothing pending,

@@ -81,7 +81,8 @@ TEST(CncsimRun, RunToTheEndPrintsTheSummaryAndWritesTheLog) {
 }
 
 // The tool's options against the same controls set on DRAW in this process: the log, the step
-// count and the step stream must come out identical, byte for byte.
+// count and the step stream must come out identical, byte for byte; and once more without the
+// step stream, where the fast path's closed form is taken, the log, the step count and the PNG.
 struct SameAsDrawCase {
   const char* name;
   std::string program;
@@ -107,8 +108,9 @@ TEST_P(CncsimRunSameAsDraw, LogAndStepStream) {
 
   // The same file again, now through the tool: it rewrites the same log.
   const std::string stepsPath = ScratchDir() + "/steps.bin";
+  const std::string watchedPng = ScratchDir() + "/watched.png";
   std::vector<std::string> args = c.args;
-  args.insert(args.end(), {"--steps", stepsPath, draw.s.ProgramFileName});
+  args.insert(args.end(), {"--png", watchedPng, "--steps", stepsPath, draw.s.ProgramFileName});
   ToolResult r = RunTool(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(draw.s.LogFileName), drawLog);
@@ -119,6 +121,22 @@ TEST_P(CncsimRunSameAsDraw, LogAndStepStream) {
   std::string steps = ReadFile(stepsPath);
   EXPECT_EQ(steps.size(), masks.bytes.size());
   EXPECT_TRUE(steps == masks.bytes) << "the step stream differs from the output hook's masks";
+
+  // Without --steps no sink watches, and a straight move takes its quiet runs in closed form
+  // (motion/quiet_steps.cpp): the log, the step count and the picture must not notice.
+  const std::string unwatchedPng = ScratchDir() + "/unwatched.png";
+  std::vector<std::string> unwatchedArgs = c.args;
+  unwatchedArgs.insert(unwatchedArgs.end(), {"--png", unwatchedPng, draw.s.ProgramFileName});
+  ToolResult u = RunTool(unwatchedArgs);
+  EXPECT_EQ(u.status, 0) << u.err;
+  EXPECT_EQ(ReadFile(draw.s.LogFileName), drawLog);
+  Summary unwatchedSum = ParseSummary(u.out);
+  ASSERT_TRUE(unwatchedSum.ok) << u.out;
+  EXPECT_EQ(unwatchedSum.steps, draw.s.StepCount);
+  EXPECT_EQ(unwatchedSum.blocks, draw.s.BlockCount);
+  const std::string watchedImage = ReadFile(watchedPng);
+  ASSERT_FALSE(watchedImage.empty());
+  EXPECT_TRUE(ReadFile(unwatchedPng) == watchedImage) << "the picture differs without a step stream";
 }
 
 // A rectangle's three sides under the selector's side, given by a "G4?" line.

@@ -17,7 +17,7 @@ constexpr double kPiD = std::numbers::pi;
 struct ArcCase {
   const char* name;
   const char* line;  // the words R, I, J are read from here
-  int slotIndex;     // 2: CurBlock's arc from PrevBlock, 3: NextBlock's arc from CurBlock
+  ArcOf arc;
   float fromX, fromY, toX, toY;
   bool hasCenter;
   double centerDX, centerDY;
@@ -26,25 +26,144 @@ struct ArcCase {
 };
 
 const ArcCase kArcCases[] = {
-    {"R10", "G02X10Y0R10", 2, 0, 0, 1000, 0, true, 500, 866.03, 1000, -2 * kPiD / 3},
-    {"RMinus10", "G02X10Y0R-10", 2, 0, 0, 1000, 0, true, 500, -866.03, -1000, 2 * kPiD / 3},
-    {"R10OfNextBlock", "G03X10Y0R10", 3, 0, 0, 1000, 0, true, 500, 866.03, 1000, -2 * kPiD / 3},
+    {.name = "R10",
+     .line = "G02X10Y0R10",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = true,
+     .centerDX = 500,
+     .centerDY = 866.03,
+     .radius = 1000,
+     .startAngle = -2 * kPiD / 3},
+    {.name = "RMinus10",
+     .line = "G02X10Y0R-10",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = true,
+     .centerDX = 500,
+     .centerDY = -866.03,
+     .radius = -1000,
+     .startAngle = 2 * kPiD / 3},
+    {.name = "R10OfNextBlock",
+     .line = "G03X10Y0R10",
+     .arc = ArcOf::NextBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = true,
+     .centerDX = 500,
+     .centerDY = 866.03,
+     .radius = 1000,
+     .startAngle = -2 * kPiD / 3},
     // Chord exactly 2R: arccos(1) = 0, the centre is the chord's middle.
-    {"Semicircle", "G02X10Y0R5", 2, 0, 0, 1000, 0, true, 500, 0, 500, -kPiD},
-    {"SemicircleMinusR", "G02X10Y0R-5", 2, 0, 0, 1000, 0, true, 500, 0, -500, -kPiD},
+    {.name = "Semicircle",
+     .line = "G02X10Y0R5",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = true,
+     .centerDX = 500,
+     .centerDY = 0,
+     .radius = 500,
+     .startAngle = -kPiD},
+    {.name = "SemicircleMinusR",
+     .line = "G02X10Y0R-5",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = true,
+     .centerDX = 500,
+     .centerDY = 0,
+     .radius = -500,
+     .startAngle = -kPiD},
     // 2R = 1414.2 steps, the chord sqrt(2) * 1000 = 1414.21: longer only by the rounding of the
     // end points, so still the semicircle around the middle.
-    {"SemicircleDiagonalChord", "G02X10Y10R7.071", 2, 0, 0, 1000, 1000, true, 500, 500, 707, -3 * kPiD / 4},
-    {"RWinsOverIJ", "G02X10Y0R10I3J4", 2, 0, 0, 1000, 0, true, 500, 866.03, 1000, -2 * kPiD / 3},
-    {"NoRadiusWords", "G02X10Y0", 2, 0, 0, 1000, 0, true, 0, 0, 0, 0},
-    {"IJ", "G02X10Y0I0.03J0.04", 2, 0, 0, 1000, 0, true, 3, 4, 5, std::atan2(-4.0, -3.0)},
+    {.name = "SemicircleDiagonalChord",
+     .line = "G02X10Y10R7.071",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 1000,
+     .hasCenter = true,
+     .centerDX = 500,
+     .centerDY = 500,
+     .radius = 707,
+     .startAngle = -3 * kPiD / 4},
+    {.name = "RWinsOverIJ",
+     .line = "G02X10Y0R10I3J4",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = true,
+     .centerDX = 500,
+     .centerDY = 866.03,
+     .radius = 1000,
+     .startAngle = -2 * kPiD / 3},
+    {.name = "NoRadiusWords",
+     .line = "G02X10Y0",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = true,
+     .centerDX = 0,
+     .centerDY = 0,
+     .radius = 0,
+     .startAngle = 0},
+    {.name = "IJ",
+     .line = "G02X10Y0I0.03J0.04",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = true,
+     .centerDX = 3,
+     .centerDY = 4,
+     .radius = 5,
+     .startAngle = std::atan2(-4.0, -3.0)},
     // The chord is 2 steps longer than the diameter: no centre. The stand-in is the circle
     // through both end points around the chord's middle.
-    {"ChordLongerThanDiameter", "G02X10.02Y0R5", 2, 0, 0, 1002, 0, false, 501, 0, 501, -kPiD},
+    {.name = "ChordLongerThanDiameter",
+     .line = "G02X10.02Y0R5",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1002,
+     .toY = 0,
+     .hasCenter = false,
+     .centerDX = 501,
+     .centerDY = 0,
+     .radius = 501,
+     .startAngle = -kPiD},
     // I and J beyond the float range read as its largest value; the radius overflows: no circle.
-    {"IJBeyondFloatRange",
-     "G02X10Y0I9999999999999999999999999999999999999999J9999999999999999999999999999999999999999", 2, 0, 0,
-     1000, 0, false, 500, 0, 500, -kPiD},
+    {.name = "IJBeyondFloatRange",
+     .line = "G02X10Y0I9999999999999999999999999999999999999999J9999999999999999999999999999999999999999",
+     .arc = ArcOf::CurBlock,
+     .fromX = 0,
+     .fromY = 0,
+     .toX = 1000,
+     .toY = 0,
+     .hasCenter = false,
+     .centerDX = 500,
+     .centerDY = 0,
+     .radius = 500,
+     .startAngle = -kPiD},
 };
 
 class ArcParamsTest : public ::testing::TestWithParam<ArcCase> {};
@@ -53,13 +172,13 @@ TEST_P(ArcParamsTest, CentreRadiusAndStartAngle) {
   const ArcCase& c = GetParam();
   CompScene scene;
   SimState& s = scene.s;
-  BlockSlot& from = c.slotIndex == 3 ? s.CurBlock : s.PrevBlock;
-  BlockSlot& to = c.slotIndex == 3 ? s.NextBlock : s.CurBlock;
+  BlockSlot& from = c.arc == ArcOf::NextBlock ? s.CurBlock : s.PrevBlock;
+  BlockSlot& to = c.arc == ArcOf::NextBlock ? s.NextBlock : s.CurBlock;
   from = Slot(GCode(1), c.fromX, c.fromY);
   to = Slot(GCode(2), c.toX, c.toY);
   s.BlockText = c.line;
 
-  EXPECT_EQ(ArcParams(s, c.slotIndex), c.hasCenter);
+  EXPECT_EQ(ArcParams(s, c.arc), c.hasCenter);
   EXPECT_NEAR(s.ArcCenterDX, c.centerDX, 0.01);
   EXPECT_NEAR(s.ArcCenterDY, c.centerDY, 0.01);
   EXPECT_EQ(s.ArcRadius, c.radius);
@@ -79,7 +198,7 @@ TEST(ArcParams, RTenKeepsTheIntermediateAngleOnlyUntilTheStartAngle) {
   s.PrevBlock = Slot(GCode(1), 0, 0);
   s.CurBlock = Slot(GCode(2), 1000, 0);
   s.BlockText = "G02X10Y0R10";
-  ASSERT_TRUE(ArcParams(s, 2));
+  ASSERT_TRUE(ArcParams(s, ArcOf::CurBlock));
   EXPECT_NEAR(std::atan2(s.ArcCenterDY, s.ArcCenterDX), kPiD / 3, 1e-6);
   EXPECT_NEAR(std::hypot(s.ArcCenterDX, s.ArcCenterDY), 1000, 0.01);
 }
@@ -95,17 +214,64 @@ struct CrossCase {
 };
 
 const CrossCase kCrossCases[] = {
-    {"SecantOutside", 500, 0, 1000, 0, 100, 0.4f, false, "Sekante =0.4000 aus   0.400000    0.600000"},
-    {"SecantInside", 50, 0, 1000, 0, 100, -0.05f, true, "Sekante =-0.0500 aus  -0.050000    0.150000"},
+    {.name = "SecantOutside",
+     .refX = 500,
+     .refY = 0,
+     .dirX = 1000,
+     .dirY = 0,
+     .radius = 100,
+     .result = 0.4f,
+     .arcNeeded = false,
+     .record = "Sekante =0.4000 aus   0.400000    0.600000"},
+    {.name = "SecantInside",
+     .refX = 50,
+     .refY = 0,
+     .dirX = 1000,
+     .dirY = 0,
+     .radius = 100,
+     .result = -0.05f,
+     .arcNeeded = true,
+     .record = "Sekante =-0.0500 aus  -0.050000    0.150000"},
     // Through the centre from the centre: t1 = -100 and t2 = 100 have equal size, so the tangent
     // branch is taken, and q < 0 picks t2.
-    {"ThroughTheCentre", 0, 0, 1, 0, 100, 100.0f, true, "Tangente =100.0000"},
-    {"TrueTangent", 0, 100, 1, 0, 100, 0.0f, false, "Tangente =0.0000"},
-    {"Misses", 0, 200, 1, 0, 100, 0.0f, true, "Passante"},
+    {.name = "ThroughTheCentre",
+     .refX = 0,
+     .refY = 0,
+     .dirX = 1,
+     .dirY = 0,
+     .radius = 100,
+     .result = 100.0f,
+     .arcNeeded = true,
+     .record = "Tangente =100.0000"},
+    {.name = "TrueTangent",
+     .refX = 0,
+     .refY = 100,
+     .dirX = 1,
+     .dirY = 0,
+     .radius = 100,
+     .result = 0.0f,
+     .arcNeeded = false,
+     .record = "Tangente =0.0000"},
+    {.name = "Misses",
+     .refX = 0,
+     .refY = 200,
+     .dirX = 1,
+     .dirY = 0,
+     .radius = 100,
+     .result = 0.0f,
+     .arcNeeded = true,
+     .record = "Passante"},
     // 50000 steps squared is 2.5e9, beyond 32 bits: a 32-bit square would wrap negative and the
     // line would miss the circle. Crossings at (30000, -20000) and (30000, 40000).
-    {"RadiusBeyond46340", 30000, 10000, 0, 1000, 50000, -30.0f, true,
-     "Sekante =-30.0000 aus -30.000000   50.000000"},
+    {.name = "RadiusBeyond46340",
+     .refX = 30000,
+     .refY = 10000,
+     .dirX = 0,
+     .dirY = 1000,
+     .radius = 50000,
+     .result = -30.0f,
+     .arcNeeded = true,
+     .record = "Sekante =-30.0000 aus -30.000000   50.000000"},
 };
 
 class LineCircleIntersectTest : public ::testing::TestWithParam<CrossCase> {};

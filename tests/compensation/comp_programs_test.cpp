@@ -1,10 +1,13 @@
 // Whole programs through the decoder, the run's dispatch and the compensated moves (DRAW in RUN
 // mode, tool radius 1 mm = 100 steps): the look-ahead with its pending blocks and Done flags as the
-// run uses it. Each fixture tests/programs/compensation/<case>.cnc has beside it <case>.records,
+// run uses it. Each fixture tests/programs/compensation/<case>.cnc (or faults/<case>.cnc, for the
+// two that end with a fault) has beside it <case>.records,
 // the records the compensation writes and the targets of the moves it starts ("LineTo:" and the
 // first line of "CircleTo "), in order; lines starting with "#" there are notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "comp_scene.h"
@@ -14,9 +17,9 @@
 namespace cnc::test {
 namespace {
 
-std::vector<std::string> ExpectedRecords(const std::string& name) {
+std::vector<std::string> ExpectedRecords(const std::string& folder, const std::string& name) {
   std::vector<std::string> out;
-  for (const std::string& line : SplitLines(ReadFile(ProgramsDir() + "/compensation/" + name + ".records")))
+  for (const std::string& line : SplitLines(ReadFile(ProgramsDir() + "/" + folder + "/" + name + ".records")))
     if (line.rfind("#", 0) != 0) out.push_back(line);
   return out;
 }
@@ -49,30 +52,58 @@ struct ProgramCase {
   const char* name;
   int endX, endY, endZ;  // the last pen position, within a step; endX < 0: not checked
   Fault fault;
-  uint32_t faultLine;
+  uint32_t faultLine;                   // file line; in faults/ the opening comment line counts
+  const char* folder = "compensation";  // tests/programs/<folder>/<name>.cnc and <name>.records
 };
 
 const ProgramCase kProgramCases[] = {
-    {"corner_g41", 500, 2100, 0, Fault::None, 0},
-    {"corner_g42", 600, 1900, 0, Fault::None, 0},
-    {"straight_on_g42", 1100, 1900, 0, Fault::None, 0},
-    {"kind4_g41", 5000, 2100, 0, Fault::None, 0},
-    {"kind4_g42", 5000, 1900, 0, Fault::None, 0},
-    {"arc_no_comp", 3000, 3000, 0, Fault::None, 0},
-    {"arc_g41_tangent", 4000, 3100, 0, Fault::None, 0},
-    {"arc_g41_right_turn", 3100, 2100, 0, Fault::None, 0},
-    {"arc_g42_left_turn", 3100, 3900, 0, Fault::None, 0},
-    {"arc_two_clockwise", 4100, 3000, 0, Fault::None, 0},
-    {"arc_g02_then_g03", 3900, 4000, 0, Fault::None, 0},
-    {"arc_then_m05", 3000, 3100, 0, Fault::None, 0},
-    {"reversal_g41", 1000, 2100, 0, Fault::None, 0},
-    {"semicircle", 4000, 3000, 0, Fault::None, 0},
+    {.name = "corner_g41", .endX = 500, .endY = 2100, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "corner_g42", .endX = 600, .endY = 1900, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "straight_on_g42", .endX = 1100, .endY = 1900, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "kind4_g41", .endX = 5000, .endY = 2100, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "kind4_g42", .endX = 5000, .endY = 1900, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "arc_no_comp", .endX = 3000, .endY = 3000, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "arc_g41_tangent", .endX = 4000, .endY = 3100, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "arc_g41_right_turn",
+     .endX = 3100,
+     .endY = 2100,
+     .endZ = 0,
+     .fault = Fault::None,
+     .faultLine = 0},
+    {.name = "arc_g42_left_turn",
+     .endX = 3100,
+     .endY = 3900,
+     .endZ = 0,
+     .fault = Fault::None,
+     .faultLine = 0},
+    {.name = "arc_two_clockwise",
+     .endX = 4100,
+     .endY = 3000,
+     .endZ = 0,
+     .fault = Fault::None,
+     .faultLine = 0},
+    {.name = "arc_g02_then_g03", .endX = 3900, .endY = 4000, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "arc_then_m05", .endX = 3000, .endY = 3100, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "reversal_g41", .endX = 1000, .endY = 2100, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "semicircle", .endX = 4000, .endY = 3000, .endZ = 0, .fault = Fault::None, .faultLine = 0},
     // The first arc starts off its offset circle and sweeps too little for one step per turn of
     // the angle: where the machine ends is the stepping's business, not this test's.
-    {"large_radius", -1, 0, 0, Fault::None, 0},
-    {"arc_no_center", 1000, 2000, 0, Fault::ArcNoCenter, 2},
+    {.name = "large_radius", .endX = -1, .endY = 0, .endZ = 0, .fault = Fault::None, .faultLine = 0},
+    {.name = "arc_no_center",
+     .endX = 1000,
+     .endY = 2000,
+     .endZ = 0,
+     .fault = Fault::ArcNoCenter,
+     .faultLine = 3,
+     .folder = "faults"},
     // The straight move into the arc finds the arc impossible; the report names the arc's line.
-    {"tool_larger_than_arc", 1100, 2000, 0, Fault::ToolLargerThanArc, 5},
+    {.name = "tool_larger_than_arc",
+     .endX = 1100,
+     .endY = 2000,
+     .endZ = 0,
+     .fault = Fault::ToolLargerThanArc,
+     .faultLine = 6,
+     .folder = "faults"},
 };
 
 class CompProgramTest : public ::testing::TestWithParam<ProgramCase> {};
@@ -81,10 +112,10 @@ TEST_P(CompProgramTest, RecordsFinalPositionAndFault) {
   const ProgramCase& c = GetParam();
   RunHarness h;
   h.controls.drEdit = "10";  // tenths of a millimetre: 100 steps
-  h.LoadFixture(std::string("compensation/") + c.name + ".cnc");
+  h.LoadFixture(std::string(c.folder) + "/" + c.name + ".cnc");
   const std::vector<std::string> log = h.Run();
 
-  EXPECT_EQ(CompAndMoveRecords(log), ExpectedRecords(c.name));
+  EXPECT_EQ(CompAndMoveRecords(log), ExpectedRecords(c.folder, c.name));
   EXPECT_EQ(h.s.RunFault.kind, c.fault) << FaultMessage(h.s);
   const bool reachedEnd = std::find(log.begin(), log.end(), "End of Program") != log.end();
   EXPECT_EQ(reachedEnd, c.fault == Fault::None);
@@ -104,6 +135,18 @@ TEST_P(CompProgramTest, RecordsFinalPositionAndFault) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CompProgramTest, ::testing::ValuesIn(kProgramCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every fixture in the folder has its row, so none is kept without being run.
+TEST(CompProgramFolder, EveryFixtureHasARow) {
+  for (const auto& entry : std::filesystem::directory_iterator(ProgramsDir() + "/compensation")) {
+    if (entry.path().extension() != ".cnc") continue;
+    const std::string name = entry.path().stem().string();
+    const bool listed = std::any_of(
+        std::begin(kProgramCases), std::end(kProgramCases),
+        [&](const ProgramCase& c) { return name == c.name && std::string(c.folder) == "compensation"; });
+    EXPECT_TRUE(listed) << name << ".cnc has no row in kProgramCases";
+  }
+}
 
 }  // namespace
 }  // namespace cnc::test

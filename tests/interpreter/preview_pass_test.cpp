@@ -54,7 +54,7 @@ std::vector<TColor> LineColors(const RecordingCanvas& canvas) {
 
 TEST(PreviewPass, G01IsDrawnWhenTheG01BeforeEndedInTheWork) {
   Preview p("G01X1Y1Z1\nG01X2Y1Z-1\nG01X3Y1Z-1\nG01X4Y1Z1\nG01X5Y1Z1\nG01X6Y1Z0\nG01X7Y1Z0\nM30");
-  PreviewPass(p.s, 1);
+  PreviewPass(p.s, PreviewKind::ContourBeforeRun);
   // The first G01 only moves the pen; X2 follows a G01 above the work; X6 likewise.
   EXPECT_EQ(p.Lines(), (std::vector<CanvasOp>{LineTo(300, 396), LineTo(400, 396), LineTo(700, 396)}));
   EXPECT_EQ(LineColors(p.canvas), (std::vector<TColor>{clBlack, clBlack, clBlack}));
@@ -82,13 +82,13 @@ TEST(PreviewPass, G86AfterAG00IsOutlinedAboutTheG00sEndPoint) {
 
 TEST(PreviewPass, G01AboveTheWorkDrawsNothing) {
   Preview p("G01X1Y1Z1\nG01X2Y2Z3\nG01X3Y1Z1\nM30");
-  PreviewPass(p.s, 1);
+  PreviewPass(p.s, PreviewKind::ContourBeforeRun);
   EXPECT_TRUE(p.Lines().empty());
 }
 
 TEST(PreviewPass, G00NeitherDrawsNorMovesThePen) {
   Preview p("G01X1Y1Z-1\nG01X2Y1Z-1\nG00X4Y4Z5\nG01X3Y1Z-1\nM30");
-  PreviewPass(p.s, 1);
+  PreviewPass(p.s, PreviewKind::ContourBeforeRun);
   EXPECT_EQ(p.Lines(), (std::vector<CanvasOp>{LineTo(200, 396), LineTo(300, 396)}));
   // Between the two lines the pen is not moved: the second starts where the first ended.
   size_t first = 0;
@@ -100,13 +100,13 @@ TEST(PreviewPass, G00NeitherDrawsNorMovesThePen) {
 
 TEST(PreviewPass, CirclePocketIsNotShown) {
   Preview p("G01X1Y1Z-1\nG85R1D1Z1\nM30");
-  PreviewPass(p.s, 1);
+  PreviewPass(p.s, PreviewKind::ContourBeforeRun);
   EXPECT_TRUE(p.Lines().empty());
 }
 
 TEST(PreviewPass, RectPocketShowsItsOutlineAtLevelMinusOne) {
   Preview p("G01X2Y2Z1\nG86X2Y1I0D3Z5\nM30");  // centre (200, 200), 200 by 100 steps
-  PreviewPass(p.s, 1);
+  PreviewPass(p.s, PreviewKind::ContourBeforeRun);
   std::vector<CanvasOp> lines = p.Lines();
   ASSERT_FALSE(lines.empty());
   int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
@@ -132,7 +132,7 @@ TEST(PreviewPass, RectPocketShowsItsOutlineAtLevelMinusOne) {
 
 TEST(PreviewPass, KindOneEndsAtTheOrigin) {
   Preview p("G01X1Y1Z-1\nG01X2Y1Z-1");  // no program end: the pass ends at the end of the text
-  PreviewPass(p.s, 1);
+  PreviewPass(p.s, PreviewKind::ContourBeforeRun);
   EXPECT_EQ(p.Lines(), (std::vector<CanvasOp>{LineTo(200, 396)}));
   EXPECT_EQ(p.canvas.ops.back(), (CanvasOp{CanvasOp::kMoveTo, 0, 496}));
   EXPECT_EQ(p.s.PosX, 0);
@@ -146,7 +146,7 @@ TEST(PreviewPass, KindTwoDrawsTheContourThenTheApproachLine) {
   p.s.FirstCutX = 3;
   p.s.FirstCutY = 2;
   p.s.FirstCutZ = -1;
-  PreviewPass(p.s, 2);
+  PreviewPass(p.s, PreviewKind::ContourAndApproach);
   std::vector<CanvasOp> lines = p.Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], LineTo(200, 396));        // the contour
@@ -165,7 +165,7 @@ TEST(PreviewPass, NoApproachLineWhenTheMainPassCutNothing) {
   p.s.FirstCutX = 300;  // an earlier run's first cut
   p.s.FirstCutY = 200;
   p.s.FirstCutZ = -1;
-  PreviewPass(p.s, 3);
+  PreviewPass(p.s, PreviewKind::ApproachLineOnly);
   EXPECT_TRUE(p.Lines().empty());
   EXPECT_EQ(p.s.PosX, 0);
   EXPECT_EQ(p.s.PosZ, 0);
@@ -177,7 +177,7 @@ TEST(PreviewPass, StoppedKindThreeDrawsNothing) {
   p.s.FirstCutSaved = true;
   p.s.FirstCutX = 3;
   p.s.StopRequested = true;
-  PreviewPass(p.s, 3);
+  PreviewPass(p.s, PreviewKind::ApproachLineOnly);
   EXPECT_TRUE(p.Lines().empty());
   EXPECT_EQ(p.s.LineIndex, 0);  // nothing decoded
 }
@@ -185,7 +185,7 @@ TEST(PreviewPass, StoppedKindThreeDrawsNothing) {
 TEST(PreviewPass, WritesNothingToTheLogAndNeverPauses) {
   Preview p("G01X1Y1Z-1\nG02X3Y1I1J0\nG86X2Y1I0D3Z5\nM30");
   p.s.RunMode = false;  // STEP: a main pass would wait after every move
-  PreviewPass(p.s, 2);
+  PreviewPass(p.s, PreviewKind::ContourAndApproach);
   EXPECT_EQ(p.controls.waitCount, 0);
   EXPECT_EQ(p.controls.processCount, 0);
 }

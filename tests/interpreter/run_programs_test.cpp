@@ -2,6 +2,8 @@
 // tests/programs/run/ (derived by hand; see derive_logs.py there), plus the state each leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,13 +25,31 @@ struct ProgramCase {
 };
 
 const ProgramCase kPrograms[] = {
-    {"step_mode", "100", false, -1, 3},  // one wait after each of the three moves
-    {"feeds", "100", true, -1, 0},       {"tool_change", "100", true, -1, 0},
-    {"stop_move", "100", true, 1000, 0}, {"fit_example", "100", true, -1, 0},
-    {"rect_pocket", "10", true, -1, 0},  {"circle_pocket", "10", true, -1, 0},
+    {.name = "step_mode",
+     .drEdit = "100",
+     .runMode = false,
+     .stopAtX = -1,
+     .expectedWaits = 3},  // one wait after each of the three moves
+    {.name = "feeds", .drEdit = "100", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
+    {.name = "tool_change", .drEdit = "100", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
+    {.name = "stop_move", .drEdit = "100", .runMode = true, .stopAtX = 1000, .expectedWaits = 0},
+    {.name = "fit_example", .drEdit = "100", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
+    {.name = "rect_pocket", .drEdit = "10", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
+    {.name = "circle_pocket", .drEdit = "10", .runMode = true, .stopAtX = -1, .expectedWaits = 0},
 };
 
 class RunProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+// Every fixture in the folder has its row, so none is kept without being run.
+TEST(RunProgramFolder, EveryFixtureHasARow) {
+  for (const auto& entry : std::filesystem::directory_iterator(test::ProgramsDir() + "/run")) {
+    if (entry.path().extension() != ".cnc") continue;
+    const std::string name = entry.path().stem().string();
+    const bool listed = std::any_of(std::begin(kPrograms), std::end(kPrograms),
+                                    [&](const ProgramCase& c) { return name == c.name; });
+    EXPECT_TRUE(listed) << name << ".cnc has no row in kPrograms";
+  }
+}
 
 void ExpectSameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
   for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {

@@ -1,0 +1,139 @@
+// The stepping fast path of a straight move: which steps are quiet (QuietSteps), what a quiet step
+// does (ApplyQuietStep), a quiet run in closed form (QuietStepsInPlace) and the loop's offer of a
+// run with its ask-again countdown (QuietPath). The invariant is stated in quiet_steps.h.
+#include "motion/quiet_steps.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "motion/linear_move.h"
+#include "motion/step_plotting.h"
+#include "numeric/real.h"
+#include "view/view_transform.h"
+
+namespace cnc {
+namespace {
+
+// n quiet steps with no sink attached, at once. Z does not move, so X or Y is the major axis
+// (X wins a tie) and steps at every iteration, while the other's accumulator runs through
+// a0 + i * delta modulo MajorSteps (it stays below MajorSteps, so each iteration takes at most one
+// step off it): after n iterations it has stepped (a0 + n * delta) / MajorSteps times. Only the
+// last nine masks can still be in the step queue, and nobody sees the others, so only those are
+// formed and queued.
+void QuietStepsInPlace(SimState& s, int64_t n, bool visible) {
+  const bool xIsMajor = s.AxisX.IsMajor;
+  AxisStepper& major = xIsMajor ? s.AxisX : s.AxisY;
+  AxisStepper& minor = xIsMajor ? s.AxisY : s.AxisX;
+  uint16_t& majorPos = xIsMajor ? s.PosX : s.PosY;
+  uint16_t& minorPos = xIsMajor ? s.PosY : s.PosX;
+  const int64_t m = s.MajorSteps, delta = minor.Delta, a0 = minor.Accum;
+
+  if (visible) {
+    const int64_t first = n > 9 ? n - 9 : 0;
+    if (first > 0) s.StepQueueLen = 0;  // the masks queued before are all pushed out by now
+    int64_t accum = (a0 + first * delta) % m;
+    for (int64_t i = first; i < n; ++i) {
+      StepMask mask = major.StepBit;
+      if ((accum += delta) - m >= 0) {
+        accum -= m;
+        mask |= minor.StepBit;
+      }
+      QueueStep(s, mask);
+    }
+  }
+  const int64_t minorSteps = (a0 + n * delta) / m;
+  auto advance = [](uint16_t pos, StepMask bit, int64_t steps) {
+    const bool up = bit == kStepXPlus || bit == kStepYPlus;
+    return Low16(static_cast<int64_t>(pos) + (up ? steps : -steps));
+  };
+  majorPos = advance(majorPos, major.StepBit, n);
+  minorPos = advance(minorPos, minor.StepBit, minorSteps);
+  minor.Accum = static_cast<int32_t>((a0 + n * delta) % m);
+  s.StepCount += static_cast<uint64_t>(n);
+  s.StepsLeft -= static_cast<int32_t>(n);
+}
+
+// n quiet steps one by one: a sink sees the machine state as it is after each step. Z does not
+// move, so it needs no AxisStep (its accumulator would gain 0).
+void QuietStepsOneByOne(SimState& s, int64_t n, bool visible) {
+  for (int64_t i = 0; i < n; ++i) {
+    --s.StepsLeft;
+    ApplyQuietStep(s, AxisStep(s, s.AxisY, AxisStep(s, s.AxisX, 0)), visible);
+  }
+}
+
+}  // namespace
+
+// A quiet step moves no axis out of its pixel range or, in the main pass, out of the range of the
+// shown position; Z does not move, so the pen stays as it was chosen. A step whose pixel is drawn
+// must also find the first cut taken and the canvas still standing idle after ApplyStep's last
+// line to that pixel. Everything else ApplyStep does is then without effect.
+QuietRun QuietSteps(SimState& s, StepMask xBit, StepMask yBit) {
+  QuietRun run;
+  if (s.PosZ != s.LastPenZ) return run;
+  int32_t px, qy;
+  MachinePixel(s, px, qy);
+  const StepPixelMemo& m = s.PixelMemo;
+  int32_t xLo = m.xLo, xHi = m.xHi, yLo = m.yLo, yHi = m.yHi;
+  run.visible = px >= 0 && qy >= 0;
+  if (run.visible) {
+    if (!s.FirstCutSaved && s.PaintBox1.PenColor() == clRed) return run;
+    if (!LineChangesNothing(s, px, qy)) return run;
+    if (s.MainPass) {
+      if (!PositionSurelyShown(s)) return run;
+      const ShownUnitMemo& u = s.ShownMemo;
+      xLo = std::max(xLo, u.xLo);
+      xHi = std::min(xHi, u.xHi);
+      yLo = std::max(yLo, u.yLo);
+      yHi = std::min(yHi, u.yHi);
+    }
+  }
+  int64_t n = std::numeric_limits<int64_t>::max();
+  if (xBit == kStepXPlus) n = std::min<int64_t>(n, xHi - s.PosX);
+  if (xBit == kStepXMinus) n = std::min<int64_t>(n, s.PosX - xLo);
+  if (yBit == kStepYPlus) n = std::min<int64_t>(n, yHi - s.PosY);
+  if (yBit == kStepYMinus) n = std::min<int64_t>(n, s.PosY - yLo);
+  // The step that reaches the budget is left to ApplyStep.
+  if (s.MaxSteps != 0) {
+    n = s.MaxSteps > s.StepCount + 1
+            ? std::min<int64_t>(n, static_cast<int64_t>(s.MaxSteps - s.StepCount - 1))
+            : 0;
+  }
+  run.steps = std::max<int64_t>(n, 0);
+  run.atEdge = true;
+  return run;
+}
+
+void ApplyQuietStep(SimState& s, StepMask mask, bool visible) {
+  ++s.StepCount;
+  MovePosition(s, mask);
+  if (visible) QueueStep(s, mask);
+}
+
+QuietPath::QuietPath(const SimState& s)
+    : enabled_(s.AxisZ.Delta == 0),
+      xBit_(s.AxisX.Delta > 0 ? s.AxisX.StepBit : 0),
+      yBit_(s.AxisY.Delta > 0 ? s.AxisY.StepBit : 0) {}
+
+bool QuietPath::TakeQuietRun(SimState& s) {
+  if (!enabled_) return false;
+  if (askAgainIn_ > 0) {
+    --askAgainIn_;
+    return false;
+  }
+  const QuietRun quiet = QuietSteps(s, xBit_, yBit_);
+  if (quiet.steps < 2) {
+    askAgainIn_ = quiet.atEdge ? 0 : 4;
+    return false;
+  }
+  const int64_t n = std::min<int64_t>(quiet.steps, s.StepsLeft);
+  if (s.StepOutput == nullptr) {
+    QuietStepsInPlace(s, n, quiet.visible);
+  } else {
+    QuietStepsOneByOne(s, n, quiet.visible);
+  }
+  return true;
+}
+
+}  // namespace cnc
