@@ -133,10 +133,13 @@ void TForm1::ShowLoadProblems() {
   PaintBox1->update();
   QString note;
   if (!s_.LoadError.empty()) {
-    ProgramPane->Clear();
     note = QString::fromLocal8Bit(s_.LoadError.c_str()) + ".";
     note[0] = note[0].toUpper();
-    SetLineButtonEnabled(false);  // no program: DRAW waits for a load that works
+    // A load that ran out of memory keeps the program loaded before, and its listing and DRAW.
+    if (s_.ProgramLines.empty()) {
+      ProgramPane->Clear();
+      SetLineButtonEnabled(false);  // no program: DRAW waits for a load that works
+    }
   } else {
     QString listingError = ProgramPane->Load(QFile::decodeName(QByteArray::fromStdString(s_.ProgramFileName)));
     if (!listingError.isEmpty()) note = "The listing could not be read: " + listingError + ".";

@@ -158,7 +158,9 @@ TEST_F(Remember, ASecondWindowReadsWhatTheFirstWrote) {
   // Within the platform's frame margins, which the offscreen screen only pretends to have.
   EXPECT_LE((again.geometry().topLeft() - placed.topLeft()).manhattanLength(), 4);
   // The recent list is the drop-down beside File; choosing an entry opens it.
-  QList<QAction*> entries = again.RecentButton->menu()->actions();
+  QList<QAction*> entries;  // the programs; the rapid rate's entry follows them
+  for (QAction* a : again.RecentButton->menu()->actions())
+    if (a->data().isValid()) entries.push_back(a);
   ASSERT_EQ(entries.size(), 2);
   entries[1]->trigger();
   EXPECT_EQ(again.windowTitle().toStdString(), first);

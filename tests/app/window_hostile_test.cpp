@@ -34,10 +34,8 @@ TEST_F(WindowHostile, AFifoAsTheProgramIsRefusedAtOnceWithAMessage) {
   EXPECT_TRUE(form->StatusLine->Problem());
   EXPECT_TRUE(form->StatusLine->Text().contains("a named pipe (FIFO), and only a regular file is loaded"))
       << form->StatusLine->Text().toStdString();
-  EXPECT_TRUE(form->LineButton->isEnabled());
-  // DRAW then runs the empty program; its log goes next to the FIFO, never into it.
-  SetRunMode();
-  ClickDraw();
+  // Nothing was loaded: DRAW waits for a load that works, and the FIFO is left as it was.
+  EXPECT_FALSE(form->LineButton->isEnabled());
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 

@@ -66,7 +66,7 @@ TEST(PreviewPass, G86AfterAG00IsOutlinedAboutTheG00sEndPoint) {
   Preview p("G00X50Y50Z0\nG86X20Y10D1Z1\nM30");  // pocket 2000 by 1000 steps about (5000, 5000)
   p.s.ViewScale = 0.05f;                          // 20 steps a pixel: the pocket is 100 by 50 pixels
   p.s.ToolRadius = 100;                           // 1 mm
-  PreviewPass(p.s, 1);
+  PreviewPass(p.s, PreviewKind::ContourBeforeRun);
   std::vector<CanvasOp> lines = p.Lines();
   ASSERT_FALSE(lines.empty());
   for (const CanvasOp& op : lines) {

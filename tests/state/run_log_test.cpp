@@ -370,6 +370,7 @@ TEST_F(RunLogTest, FailedWriteIsReportedAndTheRunGoesOn) {
   close(full);
   s.MainPass = true;
   LogEnd(s);
+  FlushLog(s);  // records reach the file when the buffer is handed over
   EXPECT_TRUE(s.LogFailed);
   EXPECT_EQ(s.LogError, "cannot write the log " + LogPath() + ": No space left on device");
   CloseLog(s);
