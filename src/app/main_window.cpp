@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <limits>
 
 #include "app/run_report.h"
@@ -139,6 +140,11 @@ void TForm1::BuildForm() {
   }
 
   connect(PaintBox1, &TPaintBox::MouseMove, this, &TForm1::PaintBox1MouseMove);
+  zoom_ = new TZoomView(*this, *PaintBox1);
+  connect(zoom_, &TZoomView::ViewApplied, this, [this] {
+    moveGrid_.Clear();  // its cells are pixels of the view before
+    PaintBox1->update();
+  });
   connect(PaintBox1, &TPaintBox::Resized, this, [this] {
     // The picture stays as drawn until the next DRAW makes a new one of the new size; before the
     // first run there is no picture, and the pointer display follows the new size at once.
@@ -260,6 +266,7 @@ bool TForm1::OpenProgram(const QString& path) {
   if (running_) return false;
   QString full = QFileInfo(path).absoluteFilePath();
   LoadProgram(s_, QFile::encodeName(full).toStdString());
+  zoom_->ProgramLoaded();
   ShowReport(LoadReport(s_));
   ShowLoadProblems();
   return true;
@@ -292,6 +299,7 @@ void TForm1::UpDown2Click(TUDBtnType button) {
 void TForm1::LineButtonClick() {
   if (running_) return;
   FitCanvasToPaintBox();
+  zoom_->RunStarting();
   running_ = true;
   stopClicked_ = false;
   pictureDrawn_ = true;
@@ -315,6 +323,7 @@ void TForm1::LineButtonClick() {
   RepaintDrawing(Repaint::kAlways);
   ShowReport(RunReport(s_, ClassifyRunEnd(s_, stopClicked_)));
   AfterRun();
+  zoom_->RunEnded(!stopClicked_);
   emit RunEnded();
   if (closing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
@@ -343,6 +352,7 @@ bool TForm1::WaitForInput() {
   waiting_ = true;
   ShowRunningLine();
   StatusLine->SetText(PauseText());
+  zoom_->Paused();
   emit WaitingForInput();
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return !closing_;
@@ -387,8 +397,10 @@ void TForm1::SetWindowTitle(const std::string& text) {
 // ---- The drawing ----
 
 void TForm1::FitCanvasToPaintBox() {
-  int w = std::max(1, PaintBox1->width());
-  int h = std::max(1, PaintBox1->height());
+  // Physical pixels: on a high-density screen the drawing is made at the screen's own pixels.
+  const qreal ratio = PaintBox1->devicePixelRatioF();
+  int w = std::max(1, static_cast<int>(std::lround(PaintBox1->width() * ratio)));
+  int h = std::max(1, static_cast<int>(std::lround(PaintBox1->height() * ratio)));
   if (w != canvas_.Width() || h != canvas_.Height()) canvas_.Resize(w, h);
 }
 

@@ -20,6 +20,7 @@
 #include "app/run_report.h"
 #include "app/status_line.h"
 #include "app/up_down.h"
+#include "app/zoom_view.h"
 #include "render/image_canvas.h"
 #include "state/controls.h"
 #include "state/sim_state.h"
@@ -68,6 +69,8 @@ class TForm1 : public QWidget, public Controls {
   bool OpenProgram(const QString& path);
 
   bool Running() const { return running_; }
+  bool Waiting() const { return waiting_; }  // in the STEP pause
+  TZoomView& Zoom() { return *zoom_; }
   SimState& State() { return s_; }
   ImageCanvas& Canvas() { return canvas_; }
 
@@ -142,6 +145,8 @@ class TForm1 : public QWidget, public Controls {
   int32_t runningLine_ = 0;        // file line of the block the main pass is executing
   int32_t shownLine_ = -1;         // the line the pane selected for the run last
   bool followRun_ = true;
+
+  TZoomView* zoom_ = nullptr;  // zoom and pan of the drawing, exact renders beside the run
 };
 
 }  // namespace cnc

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <QPainter>
+#include <QTransform>
 #include <functional>
 
 #include "render/image_canvas.h"
@@ -18,6 +19,13 @@ class TPaintBox : public QWidget {
 
   // Drawn over the image at every repaint (the selected block's moves); the image stays as it is.
   void SetOverlay(std::function<void(QPainter&)> paint) { overlay_ = std::move(paint); }
+  // Drawn last, in the widget's own coordinates (the scale bar, the note of a render under way).
+  void SetDecoration(std::function<void(QPainter&)> paint) { decoration_ = std::move(paint); }
+  // Where the image's pixels appear: a zoom or pan not yet drawn exactly shows the picture moved
+  // and scaled by this (image pixels to image pixels of the view asked for); identity otherwise.
+  void SetStandIn(const QTransform& t);
+  // The image pixel under a point of the widget (the image is drawn at physical pixels).
+  QPointF ToImage(QPointF widgetPos) const;
 
  signals:
   // The pointer moved over the drawing area; x, y in pixels from the top left.
@@ -36,6 +44,8 @@ class TPaintBox : public QWidget {
  private:
   ImageCanvas& canvas_;
   std::function<void(QPainter&)> overlay_;
+  std::function<void(QPainter&)> decoration_;
+  QTransform standIn_;  // image pixels of the picture to image pixels of the view shown
 };
 
 }  // namespace cnc

@@ -2,7 +2,9 @@
 // with values it can use; numbers are read locale-free.
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -13,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: cncsim-run [--radius TEXT] [--comp links|keine|rechts] [--size WxH] [--png FILE]\n"
-    "                  [--steps FILE] [--max-steps N] PROGRAM\n"
+    "                  [--steps FILE] [--max-steps N] [--view X0,Y0,X1,Y1] PROGRAM\n"
     "\n"
     "Runs PROGRAM as DRAW does in RUN mode, without a window, and writes the run log next to it.\n"
     "\n"
@@ -23,6 +25,8 @@ constexpr const char* kUsage =
     "  --png FILE        write the final drawing as a PNG image\n"
     "  --steps FILE      write every step mask of the output hook, one byte per step, in order\n"
     "  --max-steps N     stop the run after N steps (0: no limit)\n"
+    "  --view X0,Y0,X1,Y1  draw this box of the machine (program units) fitted to the drawing area\n"
+    "                    instead of the whole program; the log's fit record holds the view used\n"
     "  --help            print this text\n"
     "\n"
     "Prints one line: steps=N blocks=N ms=T\n"
@@ -74,6 +78,28 @@ std::optional<int> ParseComp(std::string_view text) {
   return std::nullopt;
 }
 
+// Four numbers X0,Y0,X1,Y1 with a point as decimal separator; the box must have an area.
+bool ParseView(std::string_view text, CliOptions& o) {
+  long double v[4];
+  for (int i = 0; i < 4; ++i) {
+    size_t comma = text.find(',');
+    if ((i < 3) != (comma != std::string_view::npos)) return false;
+    std::string_view part = text.substr(0, comma);
+    double d = 0;
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), d);
+    if (part.empty() || ec != std::errc() || end != part.data() + part.size() || !std::isfinite(d)) return false;
+    v[i] = d;
+    if (i < 3) text.remove_prefix(comma + 1);
+  }
+  if (!(v[0] != v[2] && v[1] != v[3])) return false;
+  o.viewGiven = true;
+  o.viewX0 = std::min(v[0], v[2]);
+  o.viewX1 = std::max(v[0], v[2]);
+  o.viewY0 = std::min(v[1], v[3]);
+  o.viewY1 = std::max(v[1], v[3]);
+  return true;
+}
+
 // Applies one option with its value; an empty result means it was accepted.
 std::string ApplyOption(std::string_view name, std::string_view value, CliOptions& o) {
   if (name == "--radius") {
@@ -93,6 +119,10 @@ std::string ApplyOption(std::string_view name, std::string_view value, CliOption
     std::optional<uint64_t> n = ParseUnsigned(value);
     if (!n) return "--max-steps takes a whole number of steps, not '" + std::string(value) + "'";
     o.maxSteps = *n;
+  } else if (name == "--view") {
+    if (!ParseView(value, o))
+      return "--view takes X0,Y0,X1,Y1 in program units, a box with width and height, not '" +
+             std::string(value) + "'";
   } else {
     return "unknown option " + std::string(name);
   }
@@ -101,7 +131,7 @@ std::string ApplyOption(std::string_view name, std::string_view value, CliOption
 
 bool TakesValue(std::string_view name) {
   return name == "--radius" || name == "--comp" || name == "--size" || name == "--png" || name == "--steps" ||
-         name == "--max-steps";
+         name == "--max-steps" || name == "--view";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ struct CliOptions {
   std::string pngPath;    // empty: no picture written
   std::string stepsPath;  // empty: no step stream written
   uint64_t maxSteps = 0;  // 0: no limit
+  bool viewGiven = false;  // --view: draw this box of the machine instead of the fit
+  long double viewX0 = 0, viewY0 = 0, viewX1 = 0, viewY1 = 0;  // program units, machine coordinates
   std::string program;
 };
 

@@ -143,6 +143,17 @@ void ImageCanvas::Resize(int width, int height) {
   ClearIdle();
 }
 
+void ImageCanvas::ReplaceImage(const QImage& image) {
+  batchLen_ = 0;
+  if (painter_.isActive()) painter_.end();
+  image_ = image.convertToFormat(QImage::Format_RGB32);
+  image_.setDevicePixelRatio(1.0);
+  imageWidth_ = image_.width();
+  imageHeight_ = image_.height();
+  penDirty_ = true;
+  ClearIdle();
+}
+
 const QImage& ImageCanvas::Image() {
   Flush();
   if (painter_.isActive()) {

@@ -38,6 +38,13 @@ class ImageCanvas : public Canvas {
   // A new white image of the window's size; the pen keeps its state and position.
   void Resize(int width, int height);
 
+  // Another picture of the same drawing in place of this image (a render of a new view), its
+  // size taken over; lines not yet painted are dropped, the pen keeps its state and position.
+  void ReplaceImage(const QImage& image);
+  // Where the next line starts, in pixels.
+  int PenX() const { return penX_; }
+  int PenY() const { return penY_; }
+
   // The finished drawing: painting is ended first (and resumes with the next operation).
   const QImage& Image();
   bool SavePng(const QString& path);

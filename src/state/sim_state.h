@@ -14,6 +14,7 @@
 #include "state/fault.h"
 #include "state/move_record.h"
 #include "state/program_text.h"
+#include "state/view_override.h"
 
 namespace cnc {
 
@@ -153,6 +154,7 @@ struct SimState {
   int32_t ShownZ = 0;        // Z last shown
   StepPixelMemo PixelMemo;   // the step-to-pixel transform as ApplyStep last used it (view transform)
   ShownUnitMemo ShownMemo;   // the positions the display shows as ShownX, ShownY (view transform)
+  ViewOverride ViewGiven;    // a scale and origins (pixels per step, steps) used instead of the fit's
 
   // ---- Compensation -----------------------------------------------------------------------------
   int32_t CompOffset = 0;    // signed offset in steps (+ right of the path, - left)

@@ -13,6 +13,7 @@
 #include "program/word_readers.h"
 #include "state/pass_reset.h"
 #include "state/run_log.h"
+#include "view/view_box.h"
 
 namespace cnc {
 
@@ -199,6 +200,7 @@ void FitView(SimState& s) {
 
   s.CompOffset = s.ToolRadius;  // the margin in pixels
   Fit(s, e);
+  ApplyViewOverride(s);
   LogFit(s);
 }
 
