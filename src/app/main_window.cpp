@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/panel_fit.h"
 #include "app/run_report.h"
 #include "interpreter/run.h"
 #include "program/line_source.h"
@@ -140,6 +141,7 @@ void TForm1::BuildForm() {
   }
 
   connect(PaintBox1, &TPaintBox::MouseMove, this, &TForm1::PaintBox1MouseMove);
+  (new TPanelFit(*this))->FitToScreen();
   zoom_ = new TZoomView(*this, *PaintBox1);
   connect(zoom_, &TZoomView::ViewApplied, this, [this] {
     moveGrid_.Clear();  // its cells are pixels of the view before

@@ -20,6 +20,14 @@ class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window fits itself to its screen: the offscreen screen is made as large as a desktop's,
+    // so that the window opens at its design size.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+      const std::string config = WriteFile(ScratchDir() + "/offscreen.json",
+                                           R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920,)"
+                                           R"( "height": 1080, "logicalDpi": 96, "dpr": 1}]})");
+      qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
+    }
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};
