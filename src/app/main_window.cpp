@@ -20,8 +20,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <limits>
 
+#include "app/panel_fit.h"
 #include "app/radius_check.h"
 #include "app/run_report.h"
 #include "app/shortcuts.h"
@@ -113,7 +115,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       canvas_(880, 496),
       s_(canvas_, *this),
-      measure_([this](QPoint at) { return PixelToUnits(s_, at); }) {
+      measure_([this](QPoint at) { return PixelToUnits(s_, PaintBox1->ToImage(at).toPoint()); }) {
   BuildForm();
   FormCreate();
   BuildExtras();
@@ -177,6 +179,12 @@ void TForm1::BuildForm() {
   }
 
   connect(PaintBox1, &TPaintBox::MouseMove, this, &TForm1::PaintBox1MouseMove);
+  (new TPanelFit(*this))->FitToScreen();
+  zoom_ = new TZoomView(*this, *PaintBox1);
+  connect(zoom_, &TZoomView::ViewApplied, this, [this] {
+    moveGrid_.Clear();  // its cells are pixels of the view before
+    PaintBox1->update();
+  });
   connect(PaintBox1, &TPaintBox::Resized, this, [this] {
     // The picture stays as drawn until the next DRAW makes a new one of the new size; before the
     // first run there is no picture, and the pointer display follows the new size at once.
@@ -350,6 +358,7 @@ bool TForm1::OpenProgram(const QString& path) {
   if (running_) return false;
   QString full = QFileInfo(path).absoluteFilePath();
   LoadProgram(s_, QFile::encodeName(full).toStdString());
+  zoom_->ProgramLoaded();
   ShowReport(LoadReport(s_));
   ClearPicture();
   follower_.Follow(full);
@@ -386,6 +395,7 @@ void TForm1::LineButtonClick() {
   if (running_) return;
   if (!TakeWorkOffset()) return;
   FitCanvasToPaintBox();
+  zoom_->RunStarting();
   running_ = true;
   stopClicked_ = false;
   pictureDrawn_ = true;
@@ -417,6 +427,7 @@ void TForm1::LineButtonClick() {
   reloadNote_.clear();
   ShowReport(report);
   AfterRun();
+  zoom_->RunEnded(!stopClicked_);
   emit RunEnded();
   if (closing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   else if (reloadPending_) QTimer::singleShot(0, this, &TForm1::FollowedFileChanged);
@@ -462,6 +473,7 @@ bool TForm1::WaitForInput() {
   waiting_ = true;
   ShowRunningLine();
   StatusLine->SetText(PauseText());
+  zoom_->Paused();
   emit WaitingForInput();
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return !closing_;
@@ -514,8 +526,10 @@ void TForm1::SetWindowTitle(const std::string& text) {
 // ---- The drawing ----
 
 void TForm1::FitCanvasToPaintBox() {
-  int w = std::max(1, PaintBox1->width());
-  int h = std::max(1, PaintBox1->height());
+  // Physical pixels: on a high-density screen the drawing is made at the screen's own pixels.
+  const qreal ratio = PaintBox1->devicePixelRatioF();
+  int w = std::max(1, static_cast<int>(std::lround(PaintBox1->width() * ratio)));
+  int h = std::max(1, static_cast<int>(std::lround(PaintBox1->height() * ratio)));
   if (w != canvas_.Width() || h != canvas_.Height()) canvas_.Resize(w, h);
 }
 

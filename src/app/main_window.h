@@ -26,6 +26,7 @@
 #include "app/settings.h"
 #include "app/status_line.h"
 #include "app/up_down.h"
+#include "app/zoom_view.h"
 #include "render/image_canvas.h"
 #include "state/controls.h"
 #include "state/sim_state.h"
@@ -96,6 +97,8 @@ class TForm1 : public QWidget, public Controls {
   TFileFollower& Follower() { return follower_; }
   TMeasureOverlay& Measure() { return measure_; }
   TPacer& Pacer() { return pacer_; }
+  bool Waiting() const { return waiting_; }  // in the STEP pause
+  TZoomView& Zoom() { return *zoom_; }
   SimState& State() { return s_; }
   ImageCanvas& Canvas() { return canvas_; }
 
@@ -201,6 +204,8 @@ class TForm1 : public QWidget, public Controls {
   int callsSinceClock_ = 0;         // ProcessMessages calls since the clock was last read
   std::string pendingPosition_;     // the position display's newest text, shown with the next frame
   bool positionPending_ = false;
+
+  TZoomView* zoom_ = nullptr;  // zoom and pan of the drawing, exact renders beside the run
 };
 
 }  // namespace cnc

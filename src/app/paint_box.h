@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <QPainter>
+#include <QTransform>
 #include <functional>
 
 #include "app/measure_overlay.h"
@@ -22,6 +23,13 @@ class TPaintBox : public QWidget {
   // Shift+drag measures with this overlay (painted over the picture while the button is held).
   void SetMeasure(TMeasureOverlay* measure) { measure_ = measure; }
   TMeasureOverlay* Measure() const { return measure_; }
+  // Drawn last, in the widget's own coordinates (the scale bar, the note of a render under way).
+  void SetDecoration(std::function<void(QPainter&)> paint) { decoration_ = std::move(paint); }
+  // Where the image's pixels appear: a zoom or pan not yet drawn exactly shows the picture moved
+  // and scaled by this (image pixels to image pixels of the view asked for); identity otherwise.
+  void SetStandIn(const QTransform& t);
+  // The image pixel under a point of the widget (the image is drawn at physical pixels).
+  QPointF ToImage(QPointF widgetPos) const;
 
  signals:
   // The pointer moved over the drawing area; x, y in pixels from the top left.
@@ -42,6 +50,8 @@ class TPaintBox : public QWidget {
   ImageCanvas& canvas_;
   std::function<void(QPainter&)> overlay_;
   TMeasureOverlay* measure_ = nullptr;
+  std::function<void(QPainter&)> decoration_;
+  QTransform standIn_;  // image pixels of the picture to image pixels of the view shown
 };
 
 }  // namespace cnc

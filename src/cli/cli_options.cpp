@@ -2,7 +2,9 @@
 // with values it can use; numbers are read locale-free.
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -16,7 +18,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: cncsim-run [--radius TEXT] [--comp links|keine|rechts] [--size WxH] [--png FILE]\n"
     "                  [--steps FILE] [--max-steps N] [--offset X,Y|auto] [--rapid UNITS_PER_MIN]\n"
-    "                  [--report FILE] PROGRAM\n"
+    "                  [--view X0,Y0,X1,Y1] [--report FILE] PROGRAM\n"
     "\n"
     "Runs PROGRAM as DRAW does in RUN mode, without a window, and writes the run log next to it.\n"
     "\n"
@@ -31,6 +33,8 @@ constexpr const char* kUsage =
     "                    auto: the smallest whole-unit offset that puts the tool at X, Y >= 0\n"
     "  --rapid RATE      rapid rate of G00 moves for the machining time, mm/min (default 3000)\n"
     "  --report FILE     write a JSON report of the run\n"
+    "  --view X0,Y0,X1,Y1  draw this box of the machine (program units) fitted to the drawing area\n"
+    "                    instead of the whole program; the log's fit record holds the view used\n"
     "  --help            print this text\n"
     "\n"
     "Prints one line: steps=N blocks=N ms=T time_s=S (S the machining time, or unknown)\n"
@@ -100,6 +104,28 @@ bool ParseOffset(std::string_view text, CliOptions& o) {
   return true;
 }
 
+// Four numbers X0,Y0,X1,Y1 with a point as decimal separator; the box must have an area.
+bool ParseView(std::string_view text, CliOptions& o) {
+  long double v[4];
+  for (int i = 0; i < 4; ++i) {
+    size_t comma = text.find(',');
+    if ((i < 3) != (comma != std::string_view::npos)) return false;
+    std::string_view part = text.substr(0, comma);
+    double d = 0;
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), d);
+    if (part.empty() || ec != std::errc() || end != part.data() + part.size() || !std::isfinite(d)) return false;
+    v[i] = d;
+    if (i < 3) text.remove_prefix(comma + 1);
+  }
+  if (!(v[0] != v[2] && v[1] != v[3])) return false;
+  o.viewGiven = true;
+  o.viewX0 = std::min(v[0], v[2]);
+  o.viewX1 = std::max(v[0], v[2]);
+  o.viewY0 = std::min(v[1], v[3]);
+  o.viewY1 = std::max(v[1], v[3]);
+  return true;
+}
+
 // Applies one option with its value; an empty result means it was accepted.
 std::string ApplyOption(std::string_view name, std::string_view value, CliOptions& o) {
   if (name == "--radius") {
@@ -127,6 +153,10 @@ std::string ApplyOption(std::string_view name, std::string_view value, CliOption
     std::optional<uint64_t> n = ParseUnsigned(value);
     if (!n) return "--max-steps takes a whole number of steps, not '" + std::string(value) + "'";
     o.maxSteps = *n;
+  } else if (name == "--view") {
+    if (!ParseView(value, o))
+      return "--view takes X0,Y0,X1,Y1 in program units, a box with width and height, not '" +
+             std::string(value) + "'";
   } else {
     return "unknown option " + std::string(name);
   }
@@ -135,7 +165,8 @@ std::string ApplyOption(std::string_view name, std::string_view value, CliOption
 
 bool TakesValue(std::string_view name) {
   return name == "--radius" || name == "--comp" || name == "--size" || name == "--png" || name == "--steps" ||
-         name == "--max-steps" || name == "--offset" || name == "--rapid" || name == "--report";
+         name == "--max-steps" || name == "--offset" || name == "--rapid" || name == "--report" ||
+         name == "--view";
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ struct CliOptions {
   bool offsetAuto = false;  // --offset auto: found by the pre-scan
   double rapid = 3000;      // rapid rate, millimetres per minute
   std::string reportPath;   // empty: no JSON report written
+  bool viewGiven = false;  // --view: draw this box of the machine instead of the fit
+  long double viewX0 = 0, viewY0 = 0, viewX1 = 0, viewY1 = 0;  // program units, machine coordinates
   std::string program;
 };
 

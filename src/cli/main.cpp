@@ -132,6 +132,13 @@ int Run(const CliOptions& o) {
   s.RapidRate = o.rapid;
   s.Offset = {o.offsetX, o.offsetY};
   if (o.offsetAuto) s.Offset = FindAutoOffset(s).offset;
+  if (o.viewGiven) {
+    s.ViewGiven.kind = ViewOverride::Kind::Box;
+    s.ViewGiven.boxX0 = o.viewX0;
+    s.ViewGiven.boxY0 = o.viewY0;
+    s.ViewGiven.boxX1 = o.viewX1;
+    s.ViewGiven.boxY1 = o.viewY1;
+  }
   auto start = std::chrono::steady_clock::now();
   LineButtonClick(s);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

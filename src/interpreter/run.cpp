@@ -236,6 +236,10 @@ void EndRun(SimState& s) {
 
 void LineButtonClick(SimState& s) {
   CreateLog(s);
+  RunDraw(s);
+}
+
+void RunDraw(SimState& s) {
   s.StopRequested = false;
   s.RunFinished = false;
   s.RunFault = {};

@@ -11,6 +11,9 @@ namespace cnc {
 void LineButtonClick(SimState& s);
 // The main pass alone, from the reset on (DRAW's last walk); the work offset's pre-scan runs it too.
 void RunMainPass(SimState& s);
+// DRAW without opening a log: fit, preview, main pass and the end of the run (LineButtonClick
+// opens the log first; a render of another view runs this alone).
+void RunDraw(SimState& s);
 void SetCompensation(SimState& s, int32_t side);  // -1 left, 0 off, +1 right
 void LogDistanceMode(SimState& s);
 void LogUnits(SimState& s, int number);

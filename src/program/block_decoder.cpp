@@ -70,6 +70,7 @@ void SetDirection(SimState& s) {
 }  // namespace
 
 void DecodeNextBlock(SimState& s) {
+  if (s.Form1.CancelRequested()) s.StopRequested = true;
   MoveLookAheadOn(s);
   FetchLine(s);
   BlockSlot& next = s.NextBlock;

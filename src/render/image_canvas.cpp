@@ -160,6 +160,18 @@ QRect ImageCanvas::TakeDirtyRect() {
                QPoint(static_cast<int>(right), static_cast<int>(bottom)));
 }
 
+void ImageCanvas::ReplaceImage(const QImage& image) {
+  if (painter_.isActive()) painter_.end();
+  pixels_.bits = nullptr;
+  image_ = image.convertToFormat(QImage::Format_RGB32);
+  image_.setDevicePixelRatio(1.0);
+  imageWidth_ = image_.width();
+  imageHeight_ = image_.height();
+  penDirty_ = true;
+  MarkDirty(0, 0, imageWidth_ - 1, imageHeight_ - 1);
+  ClearIdle();
+}
+
 const QImage& ImageCanvas::Image() {
   pixels_.bits = nullptr;
   if (painter_.isActive()) {

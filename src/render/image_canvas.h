@@ -44,6 +44,12 @@ class ImageCanvas : public Canvas {
   // The part of the image drawn since the last call (empty when nothing was), and the start of a
   // new one: the window repaints only that much of its drawing area.
   QRect TakeDirtyRect();
+  // Another picture of the same drawing in place of this image (a render of a new view), its
+  // size taken over; lines not yet painted are dropped, the pen keeps its state and position.
+  void ReplaceImage(const QImage& image);
+  // Where the next line starts, in pixels.
+  int PenX() const { return penX_; }
+  int PenY() const { return penY_; }
 
   // The finished drawing: painting is ended first (and resumes with the next operation).
   const QImage& Image();

@@ -33,6 +33,9 @@ class Controls {
   // The main pass starts executing the block on fileLine (1-based line of the file; 0 for the end
   // text past the last line). Called once per block, so it must be cheap; by default nothing.
   virtual void BlockStarted(int32_t fileLine) { (void)fileLine; }
+  // Asked once per block decoded, in every pass: true ends the run as a STOP does. A render on
+  // another thread answers from an atomic flag; the window and the command-line tool never cancel.
+  virtual bool CancelRequested() const { return false; }
 };
 
 // Controls without a window: plain fields, and callbacks through which a test (or a script) acts

@@ -15,6 +15,7 @@
 #include "state/move_record.h"
 #include "state/program_text.h"
 #include "state/run_account.h"
+#include "state/view_override.h"
 
 namespace cnc {
 
@@ -142,6 +143,7 @@ struct SimState {
   uint16_t ShownX = 0;       // X last shown, whole program units
   uint16_t ShownY = 0;       // Y last shown, whole program units
   int32_t ShownZ = 0;        // Z last shown, whole program units
+  ViewOverride ViewGiven;    // a scale and origins (pixels per step, steps) used instead of the fit's
 
   // ---- Compensation -----------------------------------------------------------------------------
   int32_t CompOffset = 0;    // signed offset in steps (+ right of the path, - left); after FitView

@@ -14,6 +14,7 @@
 #include "state/input_pace.h"
 #include "state/pass_reset.h"
 #include "state/run_log.h"
+#include "view/view_box.h"
 
 namespace cnc {
 
@@ -196,6 +197,7 @@ void FitView(SimState& s) {
 
   s.CompOffset = s.ToolRadius;  // the margin in pixels
   Fit(s, e);
+  ApplyViewOverride(s);
   LogFit(s);
 }
 

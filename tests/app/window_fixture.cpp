@@ -20,13 +20,13 @@ constexpr int kWatchdogMillis = 5000;
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    // The offscreen screen is 800 x 800 unless configured: too small for the window's design
-    // size, which the window would shrink to fit. The tests give it a desktop-sized screen.
-    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform == "offscreen") {
-      std::string config = WriteFile(ScratchDir() + "/screen.json",
-                                     R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": 1600,)"
-                                     R"( "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window fits itself to its screen: the offscreen screen is made as large as a desktop's,
+    // so that the window opens at its design size.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+      const std::string config = WriteFile(ScratchDir() + "/offscreen.json",
+                                           R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1920,)"
+                                           R"( "height": 1080, "logicalDpi": 96, "dpr": 1}]})");
       qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
     }
     static int argc = 1;

@@ -164,6 +164,7 @@ TEST_F(WindowRun, ModeAndSettingsLastAcrossRuns) {
 TEST_F(WindowRun, TheWindowShowsThePictureAndKeepsItUntilTheNextDraw) {
   Open(kLongCut);
   SetRunMode();
+  form->Zoom().SetScaleBar(false);  // drawn on the widget, over the picture's corner
   ClickDraw();
   QImage drawn = form->Canvas().Image().copy();
   EXPECT_EQ(form->PaintBox1->grab().toImage().convertToFormat(drawn.format()), drawn);

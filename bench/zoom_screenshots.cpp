@@ -1,0 +1,66 @@
+// Screenshots and timings of zoom and pan:
+//   zoom_screenshots PROGRAM OUTDIR X Y [PIXELS_PER_STEP]
+// runs PROGRAM in RUN mode, then zooms about the machine point (X, Y) in program units to the
+// given pixels per step (20 by default) and writes OUTDIR/zoomed.png once the exact render is
+// shown, and OUTDIR/standin.png just before. It prints how long the zoom call took on the window's
+// thread (the stand-in) and how long renders at a few views took. Run it under xvfb-run.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/main_window.h"
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: zoom_screenshots PROGRAM OUTDIR X Y [PIXELS_PER_STEP]\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  cnc::TForm1 form;
+  const QString out = QString::fromLocal8Bit(argv[2]);
+  const double x = std::atof(argv[3]), y = std::atof(argv[4]);
+  const double target = argc > 5 ? std::atof(argv[5]) : 20.0;
+  form.OpenProgram(QString::fromLocal8Bit(argv[1]));
+  form.show();
+  form.Step_RunClick();  // RUN
+  QTimer::singleShot(300, &form, [&] {
+    QElapsedTimer run;
+    run.start();
+    form.LineButtonClick();
+    std::printf("DRAW in the window: %lld ms\n", static_cast<long long>(run.elapsed()));
+    const QRect room = form.screen()->availableGeometry();
+    std::printf("window %dx%d at (%d,%d) on an available area of %dx%d, drawing %dx%d, ratio %.1f\n",
+                form.width(), form.height(), form.x(), form.y(), room.width(), room.height(),
+                form.PaintBox1->width(), form.PaintBox1->height(), form.PaintBox1->devicePixelRatioF());
+    form.grab().save(out + "/window.png");
+    cnc::TZoomView& zoom = form.Zoom();
+    cnc::SimState& s = form.State();
+    // The machine point's place in the widget, then zoom about it in one call.
+    const double ratio = form.PaintBox1->devicePixelRatioF();
+    const double px = (x * s.StepsPerUnit - s.ViewOriginX) * s.ViewScale / ratio;
+    const double py = (form.Canvas().Height() - (y * s.StepsPerUnit - s.ViewOriginY) * s.ViewScale) / ratio;
+    QElapsedTimer call;
+    call.start();
+    zoom.ZoomAt(QPointF(px, py), target * ratio / s.ViewScale);
+    const qint64 standInMicros = call.nsecsElapsed() / 1000;
+    form.PaintBox1->repaint();
+    std::printf("stand-in: zoom call %lld us, repaint done %lld us after the wheel\n",
+                static_cast<long long>(standInMicros), static_cast<long long>(call.nsecsElapsed() / 1000));
+    form.grab().save(out + "/standin.png");
+    QTimer* poll = new QTimer(&form);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      if (zoom.StandIn() || zoom.RenderPending()) return;
+      poll->stop();
+      std::printf("exact render: %lld ms at %.3f px/step\n", static_cast<long long>(zoom.LastRenderMillis()),
+                  zoom.Drawn().scale);
+      form.repaint();
+      form.grab().save(out + "/zoomed.png");
+      app.quit();
+    });
+    poll->start();
+  });
+  return app.exec();
+}

@@ -1,0 +1,38 @@
+// A render of the whole DRAW at a chosen view on its own state and canvas, for the window's zoom
+// and pan: the same run as DRAW in RUN mode, without the log, stoppable from another thread.
+#include "interpreter/render_view.h"
+
+#include "interpreter/run.h"
+#include "state/sim_state.h"
+
+namespace cnc {
+
+RenderOutcome RenderView(const RenderRequest& request, Canvas& canvas, const std::atomic<bool>& cancel) {
+  RenderControls controls(cancel);
+  controls.drEdit = request.drEdit;
+  controls.comboIndex = request.comboIndex;
+  SimState s(canvas, controls);
+  if (request.program) s.ProgramLines = *request.program;
+  s.ProgramLoaded = true;
+  s.DecimalSeparator = request.decimalSeparator;
+  s.ViewGiven = request.view;
+  s.Offset = request.offset;
+  s.MaxSteps = request.maxSteps;
+  s.RunMode = true;  // no pause after a move
+  s.StepsPerUnit = 1;
+  RunDraw(s);
+
+  RenderOutcome out;
+  out.cancelled = cancel.load(std::memory_order_relaxed);
+  out.steps = s.StepCount;
+  out.scale = s.ViewScale;
+  out.originX = s.ViewOriginX;
+  out.originY = s.ViewOriginY;
+  out.fit = s.ViewGiven;
+  out.posX = s.PosX;
+  out.posY = s.PosY;
+  out.posZ = s.PosZ;
+  return out;
+}
+
+}  // namespace cnc

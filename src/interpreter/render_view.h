@@ -1,0 +1,54 @@
+// A render: the whole DRAW (preview, main pass, closing preview) of a program at a chosen view on
+// a canvas of its own, with a state of its own: no log, no pauses, no step output, no window. It
+// can be cancelled from another thread at any time through an atomic flag, and it can stop after a
+// given number of steps, so that it draws exactly what a paused run has drawn so far.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "state/canvas.h"
+#include "state/controls.h"
+#include "state/program_text.h"
+#include "state/run_account.h"
+#include "state/view_override.h"
+
+namespace cnc {
+
+// Everything a render takes from the window, copied: the render shares nothing else with it.
+struct RenderRequest {
+  std::shared_ptr<const ProgramText> program;  // read only; copied by the render before it reads
+  std::string drEdit = "100";                  // DR_Edit text: tool radius in tenths of a unit
+  int comboIndex = 1;                          // ComboBox1: 0 links, 1 keine, 2 rechts
+  WorkOffset offset;                           // program units added to absolute X, Y (as DRAW had it)
+  ViewOverride view;                           // the view to draw at (None: the fit)
+  uint64_t maxSteps = 0;                       // stop after this many steps; 0: the whole run
+  char decimalSeparator = '.';
+};
+
+struct RenderOutcome {
+  bool cancelled = false;   // the flag was raised: the canvas holds an unfinished picture
+  uint64_t steps = 0;       // steps the render made
+  float scale = 0;          // pixels per step the render drew at
+  int32_t originX = 0;      // steps at the left edge
+  int32_t originY = 0;      // steps at the bottom edge
+  ViewOverride fit;         // the fit the pre-scan computed (fitScale, fitOriginX, fitOriginY)
+  uint16_t posX = 0, posY = 0;  // machine position in steps where the render ended
+  int16_t posZ = 0;             // whole program units
+};
+
+// The render's controls: no user, no pause; the cancel flag is the one thing read across threads.
+class RenderControls : public BasicControls {
+ public:
+  explicit RenderControls(const std::atomic<bool>& cancel) : cancel_(cancel) {}
+  bool CancelRequested() const override { return cancel_.load(std::memory_order_relaxed); }
+
+ private:
+  const std::atomic<bool>& cancel_;
+};
+
+RenderOutcome RenderView(const RenderRequest& request, Canvas& canvas, const std::atomic<bool>& cancel);
+
+}  // namespace cnc
