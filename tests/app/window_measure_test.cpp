@@ -26,6 +26,7 @@ TEST_F(Measure, ShiftDragShowsDistanceAndAngleInProgramUnitsUntilReleased) {
   QPoint origin(StepToPixelX(s, 0), h - StepToPixelQ(s, 0));
   QPoint corner(StepToPixelX(s, 3000), h - StepToPixelQ(s, 4000));
   QImage before = form->Canvas().Image().copy();
+  form->Zoom().SetScaleBar(false);  // drawn on the widget, over the picture's corner
 
   TPaintBox* box = form->PaintBox1;
   QTest::mousePress(box, Qt::LeftButton, Qt::ShiftModifier, origin);
