@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <climits>
 
 #include "app/main_window.h"
 
@@ -18,6 +19,12 @@ constexpr int kGap = 8;
 
 TPanelFit::TPanelFit(TForm1& form) : QObject(&form), form_(form) {
   rowHeight_ = form_.Panel1->height();
+  for (QWidget* w : {static_cast<QWidget*>(form_.OffsetXEdit), static_cast<QWidget*>(form_.OffsetYEdit),
+                     static_cast<QWidget*>(form_.OffsetAuto),
+                     form_.Panel1->findChild<QWidget*>("OffsetXEditLabel"),
+                     form_.Panel1->findChild<QWidget*>("OffsetYEditLabel")}) {
+    if (w != nullptr) offsetGroup_.push_back({w, w->pos()});
+  }
   form_.Panel1->installEventFilter(this);
 }
 
@@ -39,15 +46,41 @@ bool TPanelFit::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-// The display keeps its design place while it fits; otherwise it starts a second row.
+// The display and the work offset keep their design places while they fit; otherwise they start a
+// second row, the display first.
 void TPanelFit::Arrange() {
   QLabel* display = form_.StaticText1;
   const int besideX = 529, besideY = 9;
-  const bool fits = form_.Panel1->width() >= besideX + display->width();
-  const QPoint want = fits ? QPoint(besideX, besideY) : QPoint(kGap, rowHeight_);
+  const int width = form_.Panel1->width();
+  const bool displayFits = width >= besideX + display->width();
+  const QPoint want = displayFits ? QPoint(besideX, besideY) : QPoint(kGap, rowHeight_);
   if (display->pos() != want) display->move(want);
-  const int height = fits ? rowHeight_ : rowHeight_ + display->height() - 20;
+
+  int groupLeft = INT32_MAX, groupRight = 0, groupBottom = 0;
+  for (const auto& [w, at] : offsetGroup_) {
+    groupLeft = std::min(groupLeft, at.x());
+    groupRight = std::max(groupRight, at.x() + w->width());
+    groupBottom = std::max(groupBottom, at.y() + w->height());
+  }
+  const bool groupFits = offsetGroup_.empty() || (displayFits && width >= groupRight + kGap);
+  if (groupFits) {
+    PlaceOffsetGroup(0, 0);
+  } else {
+    const int left = displayFits ? kGap : kGap + display->width() + kGap;
+    PlaceOffsetGroup(left - groupLeft, rowHeight_);
+  }
+
+  int height = rowHeight_;
+  if (!displayFits) height = std::max(height, rowHeight_ + display->height() - 20);
+  if (!groupFits) height = std::max(height, rowHeight_ + groupBottom);
   if (form_.Panel1->height() != height) form_.Panel1->setFixedHeight(height);
+}
+
+void TPanelFit::PlaceOffsetGroup(int dx, int dy) {
+  for (const auto& [w, at] : offsetGroup_) {
+    const QPoint want = at + QPoint(dx, dy);
+    if (w->pos() != want) w->move(want);
+  }
 }
 
 }  // namespace cnc

@@ -1,8 +1,13 @@
 // Keeps the window usable on a small screen: it opens no larger than the screen's available area,
-// and a control panel too narrow for the position display moves the display to a second row.
+// and a control panel too narrow for the position display or the work offset moves them to a
+// second row.
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QWidget>
+#include <utility>
+#include <vector>
 
 namespace cnc {
 
@@ -21,8 +26,10 @@ class TPanelFit : public QObject {
 
  private:
   void Arrange();
+  void PlaceOffsetGroup(int dx, int dy);  // the work offset's fields and labels, moved from their places
   TForm1& form_;
   int rowHeight_ = 0;  // the panel's one-row height, pixels
+  std::vector<std::pair<QWidget*, QPoint>> offsetGroup_;  // the work offset's controls at their places
 };
 
 }  // namespace cnc

@@ -60,6 +60,34 @@ TEST_F(WindowStart, ShowsTheDesignedControlsWithDrawDisabledAndFileFocused) {
   EXPECT_EQ(QApplication::focusWidget(), f.FileButton);
 }
 
+// On a narrow window (a small screen, or a large scale factor) the position display and the work
+// offset move to a second row of the panel instead of leaving it.
+TEST_F(WindowStart, ANarrowPanelKeepsTheReadoutAndTheWorkOffsetInView) {
+  struct Case {
+    int width;
+    bool displayMoves, offsetMoves;
+  };
+  const Case cases[] = {
+      {.width = 1400, .displayMoves = false, .offsetMoves = false},
+      {.width = 850, .displayMoves = false, .offsetMoves = true},
+      {.width = 700, .displayMoves = true, .offsetMoves = true},
+  };
+  form->show();
+  for (const Case& c : cases) {
+    form->resize(c.width, form->height());
+    QApplication::processEvents();
+    const QRect panel = form->Panel1->rect();
+    for (QWidget* w : std::initializer_list<QWidget*>{form->StaticText1, form->OffsetXEdit, form->OffsetYEdit,
+                                                      form->OffsetAuto}) {
+      EXPECT_TRUE(panel.contains(w->geometry())) << c.width << " " << w->objectName().toStdString();
+    }
+    EXPECT_EQ(form->StaticText1->y() > 40, c.displayMoves) << c.width;
+    EXPECT_EQ(form->OffsetXEdit->y() > 40, c.offsetMoves) << c.width;
+    // Nothing on the second row overlaps.
+    EXPECT_FALSE(form->StaticText1->geometry().intersects(form->OffsetXEdit->geometry())) << c.width;
+  }
+}
+
 TEST_F(WindowStart, TabGoesThroughThePanelInTheDesignedOrder) {
   Open("G00X1Y1Z1\nM02\n");  // DRAW enabled, so it takes its turn
   TForm1& f = *form;
