@@ -18,6 +18,7 @@ constexpr int kGap = 8;
 }  // namespace
 
 TPanelFit::TPanelFit(TForm1& form) : QObject(&form), form_(form) {
+  panel_ = form_.Panel1;
   rowHeight_ = form_.Panel1->height();
   for (QWidget* w : {static_cast<QWidget*>(form_.OffsetXEdit), static_cast<QWidget*>(form_.OffsetYEdit),
                      static_cast<QWidget*>(form_.OffsetAuto),
@@ -25,7 +26,7 @@ TPanelFit::TPanelFit(TForm1& form) : QObject(&form), form_(form) {
                      form_.Panel1->findChild<QWidget*>("OffsetYEditLabel")}) {
     if (w != nullptr) offsetGroup_.push_back({w, w->pos()});
   }
-  form_.Panel1->installEventFilter(this);
+  panel_->installEventFilter(this);
 }
 
 void TPanelFit::FitToScreen() {
@@ -41,8 +42,10 @@ void TPanelFit::FitToScreen() {
   Arrange();
 }
 
+// The panel is remembered apart from the form: events still reach the filter while the window is
+// being destroyed, when the form's own members are gone.
 bool TPanelFit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_.Panel1 && event->type() == QEvent::Resize) Arrange();
+  if (event->type() == QEvent::Resize && watched == panel_) Arrange();
   return false;
 }
 

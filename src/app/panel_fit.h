@@ -28,6 +28,7 @@ class TPanelFit : public QObject {
   void Arrange();
   void PlaceOffsetGroup(int dx, int dy);  // the work offset's fields and labels, moved from their places
   TForm1& form_;
+  QObject* panel_ = nullptr;  // the form's Panel1, compared by address only
   int rowHeight_ = 0;  // the panel's one-row height, pixels
   std::vector<std::pair<QWidget*, QPoint>> offsetGroup_;  // the work offset's controls at their places
 };
