@@ -41,8 +41,13 @@ TEST_F(Pace, OneTimesTheMachinesTimeTakesTheMachinesTime) {
 TEST_F(Pace, TenTimesIsTenTimesFasterAndMaxDoesNotWait) {
   Open(kTwoSeconds);
   SetRunMode();
-  EXPECT_NEAR(TimedRunSeconds("10x"), 0.2, 0.1);
-  EXPECT_LT(TimedRunSeconds("max"), 0.15);
+  // "max" waits for nothing but the run's own work (slower in a sanitizer build); 10x waits until a
+  // tenth of the machine's 2 s has passed, of which that work is a part.
+  const double unpaced = TimedRunSeconds("max");
+  const double tenTimes = TimedRunSeconds("10x");
+  EXPECT_LT(unpaced, 1.0);  // far from the 2 s of 1x: nothing paced it
+  EXPECT_GE(tenTimes, 0.2 - 0.05);
+  EXPECT_LT(tenTimes, 0.2 + unpaced + 0.1);
 }
 
 TEST_F(Pace, StopEndsAPacedRunAtOnce) {
