@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include "app/main_window.h"
+#include "interpreter/run.h"
 #include "numeric/real.h"
+#include "program/block_decoder.h"
 #include "state/run_fault.h"
 #include "view/view_transform.h"
 
@@ -18,26 +20,10 @@ constexpr int kPaneWidth = 300;
 constexpr int kFollowMillis = 250;  // the running line is shown four times a second during RUN
 constexpr int kClickTolerance = 5;  // pixels between a click and the cut it selects
 
-// Whether the decoder knows a block that starts with this stored line: the codes the run has an
-// action for (a line with any other code is passed over). "G4?" stands for G40, G41 or G42.
+// Whether the run has an action for the block of this stored line. A line holding "G4?" becomes
+// G40, G41 or G42 when it is read.
 bool IsKnownBlock(std::string_view line) {
-  if (line.empty()) return false;
-  const char letter = line[0];
-  if (letter == 'F') return true;
-  if (line.substr(0, 3) == "G4?") return true;
-  size_t at = 1;
-  bool negative = false;
-  if (at < line.size() && (line[at] == '-' || line[at] == '+')) negative = line[at++] == '-';
-  if (at >= line.size() || line[at] < '0' || line[at] > '9') return false;
-  uint32_t n = 0;
-  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
-    n = (n * 10 + static_cast<uint32_t>(line[at] - '0')) & 0xFFFFu;
-  if (negative) n = (0x10000u - n) & 0xFFFFu;
-  n &= 0xFFu;  // the code keeps the number modulo 256
-  if (letter == 'G')
-    return n <= 3 || (n >= 40 && n <= 42) || n == 70 || n == 71 || n == 85 || n == 86 || n == 90 || n == 91;
-  if (letter == 'M') return n == 2 || n == 30 || n == 6;
-  return false;
+  return line.find("G4?") != std::string_view::npos || HasDispatchRow(LineCode(line));
 }
 
 // The stored (normalised) line with this file line number, found by halving: file line numbers

@@ -234,6 +234,10 @@ void EndRun(SimState& s) {
 
 }  // namespace
 
+bool HasDispatchRow(BlockCode code) {
+  return FindRow(code) != nullptr;
+}
+
 void LineButtonClick(SimState& s) {
   CreateLog(s);
   RunDraw(s);

@@ -9,6 +9,8 @@
 namespace cnc {
 
 void LineButtonClick(SimState& s);
+// Whether the main pass has an action for a block of this code (every other block is passed over).
+bool HasDispatchRow(BlockCode code);
 // The main pass alone, from the reset on (DRAW's last walk); the work offset's pre-scan runs it too.
 void RunMainPass(SimState& s);
 // DRAW without opening a log: fit, preview, main pass and the end of the run (LineButtonClick

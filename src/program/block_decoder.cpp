@@ -20,15 +20,6 @@ void MoveLookAheadOn(SimState& s) {
   s.CurBlock = s.NextBlock;
 }
 
-// Upper byte the line's first character, lower byte the number after it modulo 256 (so G256 is G00
-// and G-1 is G255). A first character of 128 or more sets bit 15: such a block is Done at once.
-BlockCode ReadCode(const SimState& s) {
-  if (s.BlockText.empty()) return 0;
-  char first = s.BlockText[0];
-  uint32_t number = static_cast<uint32_t>(IntWord(s, first)) & 0xFFu;
-  return static_cast<BlockCode>(static_cast<uint32_t>(static_cast<unsigned char>(first)) << 8 | number);
-}
-
 // G70/G71/G90/G91 act on the decoder itself, one block before the run executes them.
 void ApplyDecoderSettings(SimState& s, uint8_t number) {
   if (number == 70) s.StepsPerUnit = 39;
@@ -69,12 +60,21 @@ void SetDirection(SimState& s) {
 
 }  // namespace
 
+// Upper byte the line's first character, lower byte the number after it modulo 256 (so G256 is G00
+// and G-1 is G255). A first character of 128 or more sets bit 15: such a block is Done at once.
+BlockCode LineCode(std::string_view line) {
+  if (line.empty()) return 0;
+  char first = line[0];
+  uint32_t number = static_cast<uint32_t>(ParseInt(WordTextIn(line, first))) & 0xFFu;
+  return static_cast<BlockCode>(static_cast<uint32_t>(static_cast<unsigned char>(first)) << 8 | number);
+}
+
 void DecodeNextBlock(SimState& s) {
   if (s.Form1.CancelRequested()) s.StopRequested = true;
   MoveLookAheadOn(s);
   FetchLine(s);
   BlockSlot& next = s.NextBlock;
-  next.Code = ReadCode(s);
+  next.Code = LineCode(s.BlockText);
   bool isG = IsLetter(next.Code, 'G');
   uint8_t number = CodeNumber(next.Code);
   if (isG) ApplyDecoderSettings(s, number);

@@ -52,7 +52,10 @@ size_t CountDigits(std::string_view text, size_t from) {
 }  // namespace
 
 std::string_view WordText(const SimState& s, char letter) {
-  std::string_view line = s.BlockText;
+  return WordTextIn(s.BlockText, letter);
+}
+
+std::string_view WordTextIn(std::string_view line, char letter) {
   size_t at = line.find(letter);
   if (at == std::string_view::npos) return {};
   size_t begin = at + 1;

@@ -11,6 +11,8 @@ namespace cnc {
 // The number text after the first occurrence of letter in BlockText (at most 255 characters of
 // "+-.0123456789"); empty when the letter does not occur.
 std::string_view WordText(const SimState& s, char letter);
+// The same for any stored line.
+std::string_view WordTextIn(std::string_view line, char letter);
 // The word's value times StepsPerUnit (steps), stored as a float; 0 when absent.
 float RealWord(const SimState& s, char letter);
 // The word's integer value; 0 when absent.

@@ -181,6 +181,24 @@ TEST_F(ProgramPane, LoadProblemsStayInViewThroughARun) {
   }
 }
 
+// The note takes the run's own reading of a line: a bare "G" is G00 and G256 is G00 too, so such a
+// program has blocks; a "G4?" line becomes G40, G41 or G42.
+TEST_F(ProgramPane, ALineIsABlockExactlyWhenTheRunHasAnActionForIt) {
+  const struct {
+    const char* text;
+    bool known;
+  } cases[] = {
+      {.text = "; lone letter\nG\n", .known = true},
+      {.text = "G256X10\n", .known = true},
+      {.text = "X10G4?\n", .known = true},
+      {.text = "G04X10\nM05\n", .known = false},
+  };
+  for (const auto& c : cases) {
+    Open(c.text);
+    EXPECT_EQ(!form->ProgramPane->LoadNote().contains("block this system knows"), c.known) << c.text;
+  }
+}
+
 TEST_F(ProgramPane, AnUnreadableFileLeavesDrawDisabledUntilALoadWorks) {
   Open(kPlate);
   ASSERT_TRUE(form->LineButton->isEnabled());
