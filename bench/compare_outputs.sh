@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fingerprints everything a run puts out, so that an optimisation can be shown to change nothing:
 # for each case (a program with a set of options) the exit status, the summary line without its
-# time, and SHA-256 sums of the run log, of the step stream (--steps) and of the PNG (--png); then
+# time, and SHA-256 sums of the run log, of the step stream (--steps) and of the picture (--png,
+# decoded by bench/png_pixels, so that only what it shows counts, not how it was packed); then
 # the same run without --steps must give the same exit status, log and PNG ("unwatched=same").
 #
 #   bench/compare_outputs.sh [-o DIGEST] [-c REFERENCE] [-q] CNCSIM_RUN PROGRAMS_DIR
@@ -30,6 +31,9 @@ if [ $# -ne 2 ]; then
 fi
 run=$(realpath "$1")
 programs=$(realpath "$2")
+# The PNG decoder built next to cncsim-run (its build folder's bench/), or PNG_PIXELS.
+pixels=${PNG_PIXELS:-$(dirname "$run")/bench/png_pixels}
+[ -x "$pixels" ] || { echo "$0: no $pixels (build the target png_pixels, or set PNG_PIXELS)" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
 
 # The log names the program's path in its first record: the scratch folder is cut out of it, so
@@ -58,14 +62,14 @@ run_case() {
   fi
   local steps png
   steps=$(sha256sum <"$dir/out.steps" | cut -c1-16)
-  png=$(sha256sum <"$dir/out.png" | cut -c1-16)
+  png=$("$pixels" "$dir/out.png" | sha256sum | cut -c1-16)
   # Once more without the step stream: the run then takes the paths that no sink watches.
   local status2=0 log2=- png2
   "$run" "$@" --png "$dir/out2.png" "$dir/$base.cnc" >/dev/null 2>&1 || status2=$?
   if [ -f "$dir/$base.LOG" ]; then
     log2=$(sed "s|$dir/||" "$dir/$base.LOG" | sha256sum | cut -c1-16)
   fi
-  png2=$(sha256sum <"$dir/out2.png" | cut -c1-16)
+  png2=$("$pixels" "$dir/out2.png" | sha256sum | cut -c1-16)
   local alone=same
   if [ "$status2" != "$status" ] || [ "$log2" != "$log" ] || [ "$png2" != "$png" ]; then
     alone="DIFFERENT(exit=$status2,log=$log2,png=$png2)"

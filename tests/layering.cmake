@@ -1,5 +1,6 @@
 # The layering rule as a check: a folder of src/ includes only its own headers and those of the
-# floors below it, and the core (every folder but render, app and cli) includes no Qt header.
+# floors below it, and only render and app include Qt headers (the core, the raster drawing and
+# the command-line tool do without).
 #
 #   cmake -DSRC_DIR=<repo>/src -P layering.cmake
 #
@@ -13,10 +14,11 @@ set(floor_motion 4)
 set(floor_compensation 5)
 set(floor_cycles 5)
 set(floor_interpreter 6)
-set(floor_render 7)
-set(floor_app 8)
-set(floor_cli 8)
-set(front_ends render app cli)
+set(floor_raster 7)
+set(floor_render 8)
+set(floor_app 9)
+set(floor_cli 9)
+set(front_ends render app)
 
 if(NOT SRC_DIR)
   message(FATAL_ERROR "layering.cmake: pass -DSRC_DIR=<path to src>")

@@ -4,10 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageWriter>
-#include <QString>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -27,7 +23,8 @@
 #include "interpreter/run.h"
 #include "interpreter/work_offset.h"
 #include "program/line_source.h"
-#include "render/image_canvas.h"
+#include "raster/pixel_canvas.h"
+#include "raster/png_file.h"
 #include "state/controls.h"
 #include "state/run_fault.h"
 #include "state/run_log.h"
@@ -58,17 +55,12 @@ char LocaleDecimalSeparator() {
 }
 
 // Encoded in memory and written with the system's calls, so that a full disk or a failed close
-// is noticed and reported with its reason (the image writer would not see either).
-// The file was opened and checked before the run (see PrepareOutputs).
-std::string SavePicture(ImageCanvas& canvas, OutputFile& out) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(canvas.Image()))
-    return "cannot encode the image " + out.path + ": " + writer.errorString().toStdString();
-  int error =
-      WriteAll(out.fd, reinterpret_cast<const unsigned char*>(png.constData()), static_cast<size_t>(png.size()));
+// is noticed and reported with its reason. The file was opened and checked before the run (see
+// PrepareOutputs).
+std::string SavePicture(const PixelCanvas& canvas, OutputFile& out) {
+  const std::string png = EncodePng(canvas.Rows());
+  if (png.empty()) return "cannot encode the image " + out.path;
+  int error = WriteAll(out.fd, reinterpret_cast<const unsigned char*>(png.data()), png.size());
   int closeError = CloseOutput(out);
   if (error == 0) error = closeError;
   if (error != 0) return "cannot write the image " + out.path + ": " + std::strerror(error);
@@ -98,7 +90,7 @@ int Run(const CliOptions& o) {
   BasicControls controls;
   controls.drEdit = o.radiusText;
   controls.comboIndex = o.compIndex;
-  ImageCanvas canvas(o.width, o.height);
+  PixelCanvas canvas(o.width, o.height);
   SimState s(canvas, controls);
   s.DecimalSeparator = LocaleDecimalSeparator();
 
@@ -193,9 +185,8 @@ int main(int argc, char** argv) {
     return kUsageOrFile;
   }
 
-  // The drawing is a QImage painted by QPainter, which needs no QGuiApplication and so no
-  // platform plugin and no display. The window's application sets the C library's locale from
-  // the environment; the same here keeps the decimal separator of both front ends alike.
+  // The window's application sets the C library's locale from the environment; the same here
+  // keeps the decimal separator of both front ends alike.
   std::setlocale(LC_ALL, "");
   // An output FIFO whose reader goes away is a failed write (status 5 with its reason), not a
   // silent death by signal.

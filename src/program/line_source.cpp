@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -148,13 +149,16 @@ ReadResult ReadRegularFile(int fd, const std::string& path, uint64_t size, Progr
   ReadResult r;
   // The stored text is never longer than the file, plus the CR of a last line without one.
   if (size > 0) lines.Reserve(static_cast<size_t>(size) + 1);
-  auto chunk = std::make_unique<char[]>(kChunkBytes);
-  auto out = std::make_unique<char[]>(kChunkBytes);
+  // Buffers of the file's size, plus the byte that shows a file grown meanwhile, up to a chunk;
+  // left unset, since clearing two megabytes costs a short program more than reading it.
+  const size_t chunkBytes = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, size + 1));
+  auto chunk = std::make_unique_for_overwrite<char[]>(chunkBytes);
+  auto out = std::make_unique_for_overwrite<char[]>(chunkBytes);
   Normaliser normaliser(lines);
   bool sawCr = false, sawLf = false, textEnded = false;
   uint64_t got = 0;
   for (;;) {
-    ssize_t n = ::read(fd, chunk.get(), kChunkBytes);
+    ssize_t n = ::read(fd, chunk.get(), chunkBytes);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       r.error = Reason(path, std::strerror(errno));

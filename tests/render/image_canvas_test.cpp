@@ -1,5 +1,6 @@
 // ImageCanvas: the pixels of its pens and modes, the dot of a line of no length, lines far outside
-// the image, reading and saving the image mid-drawing, and a short run of moves drawn on it.
+// the image, reading and saving the image mid-drawing, and a short run of moves drawn on it; the
+// command-line tool's PixelCanvas and PNG encoder against it and against Qt's PNG decoder.
 #include "render/image_canvas.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,17 @@
 #include <QImage>
 #include <QString>
 #include <iostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "interpreter/run.h"
 #include "motion/arc_move.h"
 #include "motion/linear_move.h"
 #include "program/line_source.h"
+#include "raster/pixel_canvas.h"
+#include "raster/png_file.h"
 #include "state/controls.h"
 #include "state/sim_state.h"
 #include "support/test_paths.h"
@@ -237,6 +244,53 @@ TEST(ImageCanvas, SavesAPngThatLoadsBackTheSame) {
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), c.Image());
   EXPECT_FALSE(c.SavePng(QString::fromStdString(ScratchDir() + "/no/such/folder/x.png")));
+}
+
+// The command-line tool's own PNG encoder, read back by Qt's decoder: every pixel of pictures of
+// odd sizes, including colours whose bytes fall below their left neighbour's (the filter's wrap).
+TEST(PngFile, DecodesToThePixelsEncoded) {
+  std::mt19937 random(5);
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {61, 43}, {880, 496}, {1000, 1}}) {
+    PixelCanvas canvas(w, h);
+    const PixelRows rows = canvas.Rows();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        rows.bits[static_cast<int64_t>(y) * rows.stride + x] =
+            (x + y) % 7 == 0 ? 0xFFFFFFFFu : 0xFF000000u | (random() & 0xFFFFFFu);
+    const std::string png = EncodePng(rows);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"))
+        << w << " x " << h;
+    ASSERT_EQ(back.size(), QSize(w, h));
+    back = back.convertToFormat(QImage::Format_RGB32);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (back.pixel(x, y) != rows.bits[static_cast<int64_t>(y) * rows.stride + x]) ++wrong;
+    EXPECT_EQ(wrong, 0) << w << " x " << h;
+  }
+}
+
+// The tool's canvas and the window's draw the same pixels for the same calls.
+TEST(PixelCanvas, DrawsWhatTheWindowsCanvasDraws) {
+  PixelCanvas plain(61, 43);
+  ImageCanvas image(61, 43);
+  for (Canvas* c : {static_cast<Canvas*>(&plain), static_cast<Canvas*>(&image)}) {
+    c->SetPenColor(clBlue);
+    c->MoveTo(-5, 3);
+    c->LineTo(70, 40);
+    c->SetPenColor(clRed);
+    c->SetPenWidth(9);
+    c->LineTo(20, -2000000000);
+    c->SetPenMode(pmNotCopy);
+    c->LineTo(30, 20);
+    c->FillRect(50, 40, 45, 30);
+  }
+  const QImage& shown = image.Image();
+  const PixelRows rows = plain.Rows();
+  for (int y = 0; y < 43; ++y)
+    for (int x = 0; x < 61; ++x)
+      ASSERT_EQ(shown.pixel(x, y), rows.bits[y * rows.stride + x]) << x << ", " << y;
 }
 
 // A few moves the way the main pass draws them: travel above the work with the thin blue pen,

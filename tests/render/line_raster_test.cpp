@@ -2,14 +2,16 @@
 // wide pen paints the pixels whose centre lies within half the width of the segment; the thin pen
 // the pixel nearest the line in every column or row along the longer axis), on thousands of random
 // segments of widths 1 to 300 near, across and beyond the image's edges, in both pen modes.
-#include "render/line_raster.h"
+#include "raster/line_raster.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "render/image_canvas.h"
 
@@ -25,8 +27,11 @@ bool InCapsule(Int x1, Int y1, Int x2, Int y2, Int w, Int px, Int py) {
   const Int u = px - x1, v = py - y1, dot = u * dx + v * dy;
   if (len2 == 0 || dot <= 0) return 4 * (u * u + v * v) <= w * w;
   if (dot >= len2) return 4 * ((px - x2) * (px - x2) + (py - y2) * (py - y2)) <= w * w;
-  // |C - P|² - dot² / len2 is the squared distance from the line.
-  return 4 * ((u * u + v * v) * len2 - dot * dot) <= w * w * len2;
+  // cross / len is the distance from the line. A cross product beyond 2^60 puts the pixel farther
+  // away than any pen reaches (w² · len2 < 2^90 here), and keeps its square inside 128 bits.
+  const Int cross = u * dy - v * dx;
+  if (cross >= (Int{1} << 60) || cross <= -(Int{1} << 60)) return false;
+  return 4 * cross * cross <= w * w * len2;
 }
 
 // The one-pixel line: along the longer axis a from its smaller end, the pixel b with
@@ -116,6 +121,39 @@ TEST(LineRaster, EdgeCasesMatchTheDistanceRule) {
   for (const Segment& g : cases) {
     ExpectSegmentMatchesReference(g, pmCopy);
     ExpectSegmentMatchesReference(g, pmNotCopy);
+  }
+}
+
+// Ends up to the int range away, as a wrapped or far position gives them: the same rule, worked out
+// in 128 bits. Pens up to twice the image's width plus height (208 here) are drawn as they are.
+TEST(LineRaster, FarEndsMatchTheDistanceRule) {
+  constexpr int kBig = 2000000000, kFar = 2147483647;
+  std::mt19937 random(31);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<Segment> cases = {
+      {10, 21, kBig, 21, 4},          {-kFar, 20, kFar, 22, 1},     {30, -kFar, 31, kFar, 9},
+      {-kFar, -kFar, kFar, kFar, 7},  {-kFar, kFar, kFar, -kFar, 1}, {kBig, 21, kBig, 21, 200},
+      {-kFar, -kFar, kFar, -kFar + 1000, 3}, {30, 20, -1048600, 20, 5}, {30, 20, 30, 1048700, 1},
+      {-kBig, 21, 10, 22, 6},         {30, kBig, 31, 0, 1},          {-kFar - 1, -kFar - 1, kFar, kFar, 5},
+      {-kFar - 1, 20, kFar, 23, 1},   {25, -kFar - 1, 26, kFar, 1},   {-kFar - 1, 30, kFar, 10, 40},
+  };
+  for (int i = 0; i < 1500; ++i) {
+    // One end in or near the image, the other far off in any direction; or both far off on a line
+    // through the image.
+    const int width = i % 3 == 0 ? pick(1, 200) : pick(1, 12);
+    const int x1 = pick(-40, 100), y1 = pick(-40, 80);
+    const int far = pick(1 << 20, kBig);
+    const int x2 = pick(0, 2) == 0 ? x1 + pick(-40, 40) : (pick(0, 1) == 0 ? -far : far);
+    const int y2 = x2 == x1 || std::abs(x2) < far ? (pick(0, 1) == 0 ? -far : far) : pick(-kBig, kBig);
+    if (i % 4 == 3) {
+      cases.push_back({2 * x1 - x2, 2 * y1 - y2, x2, y2, width});
+    } else {
+      cases.push_back({x1, y1, x2, y2, width});
+    }
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ExpectSegmentMatchesReference(cases[i], i % 5 == 0 ? pmNotCopy : pmCopy);
+    if (HasFailure()) return;
   }
 }
 

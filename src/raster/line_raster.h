@@ -25,16 +25,13 @@ class CapsuleRaster {
   void SetWidth(int penWidth);
   int Width() const { return width_; }
 
-  // Paints the capsule of (x1, y1)-(x2, y2) with `value`. Coordinates may lie outside the image
-  // by up to 2^20 pixels.
+  // Paints the capsule of (x1, y1)-(x2, y2) with `value`, any coordinates. A line with an end
+  // more than 2^20 pixels outside the image holds the pen to twice the image's width plus height.
   void Draw(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value);
 
  private:
-  struct Span {
-    int64_t lo, hi;
-  };
-  void BandSpan(int64_t v, Span& span) const;  // the part between the two caps on one scan line
-  int64_t DiscHalf(int64_t v) const;           // half the disc's span v rows from its centre
+  void DrawFar(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value);
+  int64_t DiscHalf(int64_t v) const;  // half the disc's span v rows from its centre
 
   // Pens up to this width keep their disc as a table; wider ones (a pen wider than the image is
   // possible) work it out per scan line.
@@ -43,9 +40,8 @@ class CapsuleRaster {
   int width_ = 0;
   int64_t widthSq_ = 0;                // width², in pixels²
   std::vector<int32_t> half_;          // half_[v]: the largest k with 4(k² + v²) <= width², v = 0 .. width/2 (empty when wider than kTableWidth)
-  int64_t dx_ = 0, dy_ = 0, len2_ = 0;  // the segment being drawn: direction and its squared length
-  int64_t bandK_ = 0;                  // floor(sqrt(width² · len2_)): the band's bound on 2 · cross
-  int64_t bandLen2_ = -1;              // len2_ the bound was computed for
+  int64_t bandK_ = 0;                  // floor(sqrt(width² · len²)) of the last segment drawn
+  int64_t bandLen2_ = -1;              // its squared length len², in pixels²
 };
 
 // The one-pixel line from (x1, y1) to (x2, y2), both ends included: along the longer axis every
