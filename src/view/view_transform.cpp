@@ -3,6 +3,7 @@
 #include "view/view_transform.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -124,6 +125,19 @@ int32_t PixelAndRange(int64_t origin, float scale, uint16_t pos, int32_t& lo, in
   return p;
 }
 
+// PixelAndRange, looked up in the table of the ranges worked out before for this view.
+int32_t RememberedPixel(RangeTable& table, int32_t origin, float scale, uint16_t pos, int32_t& lo, int32_t& hi) {
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(origin)) << 32) | std::bit_cast<uint32_t>(scale);
+  if (const RangeTable::Range* r = table.Find(key, pos)) {
+    lo = r->lo;
+    hi = r->hi;
+    return r->value;
+  }
+  const int32_t p = PixelAndRange(origin, scale, pos, lo, hi);
+  table.Remember(key, p, lo, hi);
+  return p;
+}
+
 // The first position p in [from, 65536) at which the nondecreasing predicate holds (65536 when
 // none), looked for first within a few positions of `guess` and then by halving.
 template <class Pred>
@@ -173,16 +187,21 @@ void ShownRange(int32_t stepsPerUnit, uint16_t shown, int32_t& lo, int32_t& hi) 
 // as not surely shown, and ShowPosition decides.
 void RefreshShownMemo(SimState& s) {
   ShownUnitMemo& m = s.ShownMemo;
-  m.stepsPerUnit = s.StepsPerUnit;
-  m.shownX = s.ShownX;
-  m.shownY = s.ShownY;
   if (s.StepsPerUnit < 1) {
+    m.stepsPerUnit = s.StepsPerUnit;
+    m.shownX = s.ShownX;
+    m.shownY = s.ShownY;
     m.xLo = m.yLo = 1;
     m.xHi = m.yHi = 0;
     return;
   }
-  ShownRange(s.StepsPerUnit, s.ShownX, m.xLo, m.xHi);
-  ShownRange(s.StepsPerUnit, s.ShownY, m.yLo, m.yHi);
+  // Mostly one axis has moved to its next unit: the other's range stands.
+  const bool sameUnits = m.stepsPerUnit == s.StepsPerUnit;
+  if (!sameUnits || m.shownX != s.ShownX) ShownRange(s.StepsPerUnit, s.ShownX, m.xLo, m.xHi);
+  if (!sameUnits || m.shownY != s.ShownY) ShownRange(s.StepsPerUnit, s.ShownY, m.yLo, m.yHi);
+  m.stepsPerUnit = s.StepsPerUnit;
+  m.shownX = s.ShownX;
+  m.shownY = s.ShownY;
 }
 
 void RefreshPixelMemo(SimState& s) {
@@ -193,8 +212,8 @@ void RefreshPixelMemo(SimState& s) {
     m.originX = s.ViewOriginX;
     m.originY = s.ViewOriginY;
   }
-  if (s.PosX < m.xLo || s.PosX > m.xHi) m.px = PixelAndRange(m.originX, m.scale, s.PosX, m.xLo, m.xHi);
-  if (s.PosY < m.yLo || s.PosY > m.yHi) m.qy = PixelAndRange(m.originY, m.scale, s.PosY, m.yLo, m.yHi);
+  if (s.PosX < m.xLo || s.PosX > m.xHi) m.px = RememberedPixel(s.PixelRangesX, m.originX, m.scale, s.PosX, m.xLo, m.xHi);
+  if (s.PosY < m.yLo || s.PosY > m.yHi) m.qy = RememberedPixel(s.PixelRangesY, m.originY, m.scale, s.PosY, m.yLo, m.yHi);
 }
 
 // Step Y grows upwards, pixel rows downwards: the flip is by the current height of the drawing.

@@ -32,6 +32,38 @@ TEST_F(ViewTest, StepToPixelRoundsHalvesToEvenAndFlipsY) {
   EXPECT_EQ(StepToPixelX(s, 65535), 32762);
 }
 
+// The pixel of the machine position as ApplyStep takes it (memo and the table of ranges worked
+// out before) equals the transform itself, however the position and the view change: stepping up
+// and down through the ranges, jumping, and coming back to ranges remembered for another view.
+TEST_F(ViewTest, RememberedPixelRangesGiveThePixelOfTheTransform) {
+  struct View {
+    float scale;
+    int32_t originX, originY;
+  };
+  const View views[] = {{0.037f, -1200, 300}, {0.037f, -1199, 300}, {0.25f, 0, 0}, {0.49f, 40000, -7}, {1.5f, 3, 3},
+                        {0.037f, -1200, 300}};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const View& v : views) {
+    s.ViewScale = v.scale;
+    s.ViewOriginX = v.originX;
+    s.ViewOriginY = v.originY;
+    for (int i = 0; i < 20000; ++i) {
+      if (i % 500 == 0) {
+        s.PosX = static_cast<uint16_t>(next() >> 16);
+        s.PosY = static_cast<uint16_t>(next() >> 16);
+      } else {
+        s.PosX = static_cast<uint16_t>(s.PosX + ((i / 100) % 2 == 0 ? 1 : -1));
+        s.PosY = static_cast<uint16_t>(s.PosY + (i % 3 == 0 ? 1 : 0));
+      }
+      int32_t px, qy;
+      MachinePixel(s, px, qy);
+      ASSERT_EQ(px, StepToPixelX(s, s.PosX)) << v.scale << " at X " << s.PosX;
+      ASSERT_EQ(qy, StepToPixelQ(s, s.PosY)) << v.scale << " at Y " << s.PosY;
+    }
+  }
+}
+
 TEST_F(ViewTest, MoveToStepToTheOriginGoesToTheBottomLeftCorner) {
   s.ViewScale = 0.37f;
   s.ViewOriginX = -120;
