@@ -35,7 +35,7 @@ constexpr uint64_t kChunk = uint64_t{1} << 20;
 struct Sweep {
   uint64_t first = 0, last = 0xFFFFFFFFu;  // bit patterns, both included
   std::atomic<uint64_t> next{0};            // the first pattern of the next chunk
-  std::atomic<uint64_t> differences{0};     // SinF and CosF counted apart
+  std::atomic<uint64_t> differences{0};     // results that differ: an input differing in both counts twice
   std::mutex keptMutex;
   std::vector<Difference> kept;             // the lowest inputs that differed
 };
