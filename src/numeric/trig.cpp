@@ -1,7 +1,8 @@
 // Single-precision sine, cosine, tangent and arctangents (Cody and Waite): the argument is reduced
 // against a constant split into a short high part and a low part, then one short polynomial or
 // rational function is evaluated. Every value the algorithm keeps is rounded to float at that point;
-// the arithmetic in between runs in long double, so each operand is cast explicitly.
+// the arithmetic in between runs in long double, so each operand is cast explicitly. SinF and CosF
+// run the same steps in double wherever that provably keeps the same floats.
 #include "numeric/trig.h"
 
 #include <bit>
@@ -161,8 +162,8 @@ inline bool StoreClear(double d, double margin, float& out) {
   return static_cast<float>(d + margin) == out;
 }
 
-// The sign flips are applied to the bits, without branches: the parity of n and the sign of x are
-// as good as random to the predictor when the angles jump around.
+// Shared core of SinF and CosF in double. The sign flips are applied to the bits, without branches:
+// the parity of n and the sign of x are as good as random to the predictor when angles jump around.
 float SinCosFast(float x, bool cosine) {
   const float a = std::fabs(x);
   // NaN, infinities and the values beyond the limit take the extended path, which knows them.
