@@ -9,7 +9,7 @@ PACKAGES  := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-
 WERROR    := $(if $(CI),ON,OFF)
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test test-release test-sanitize run demo demo-headless bench fuzz package clean
+.PHONY: all deps configure build test test-release test-sanitize run demo demo-headless bench trig-check fuzz package clean
 
 all: build
 
@@ -50,6 +50,14 @@ test-sanitize: deps
 # `make bench`: builds in Release, generates the large programs and prints the speed table.
 bench: deps
 	bench/run_bench.sh
+
+# `make trig-check`: SinF and CosF against their extended-precision formulation for all 2^32 float
+# bit patterns, on every core (minutes). Built in Release in the benchmark's own build folder.
+BENCH_BUILD ?= build-bench
+trig-check: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCNCSIM_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target trig_exhaustive
+	$(BENCH_BUILD)/bench/trig_exhaustive
 
 # `make fuzz FUZZ_SECONDS=600`: the program fuzzer (clang, libFuzzer, ASan and UBSan) for a while,
 # on inputs up to FUZZ_MAX_LEN bytes, drawing on the real image canvas. Its seeds: the hand-made

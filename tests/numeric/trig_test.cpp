@@ -1,6 +1,7 @@
 // The single-precision trigonometry: values pinned by its shortcuts, range limits and reductions
 // (compared bit for bit, so +0 and -0 differ), and sweeps against the extended-precision library.
 #include "numeric/trig.h"
+#include "numeric/trig_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,23 @@ TEST(Trig, TinyReducedArgumentCarriesTheSplitPi) {
   float cosWant = -static_cast<float>(((1 - 0.5L * 3.140625L) + halfPiFrac) - 0.5L * 0.0009676535897L);
   EXPECT_EQ(Bits(CosF(halfPi)), Bits(cosWant));
   EXPECT_NE(Bits(cosWant), Bits(static_cast<float>(cosl(halfPi))));
+}
+
+// SinF and CosF evaluate in double and hand over to the extended formulation where a kept value
+// lies too near a rounding boundary to tell which float the extended one would store. These inputs
+// take that hand-over at each kept value: the shifted cosine argument (1.03e-7), the reduced
+// argument (1.59e-8, 1.5707887, and whole runs of neighbours near 2288 and 4576), the polynomial
+// (0.000245902571) and the result (0.000443630794). Either sign, both functions.
+TEST(Trig, NearRoundingBoundariesSinCosMatchTheExtendedFormulation) {
+  const uint32_t inputs[] = {0x33ddde18u, 0x32888389u, 0x3fc90f9bu, 0x3980ec7cu,
+                             0x39e8971eu, 0x450efe20u, 0x458f012fu};
+  for (uint32_t bits : inputs) {
+    for (uint32_t sign : {0u, 0x80000000u}) {
+      const float x = std::bit_cast<float>(bits | sign);
+      EXPECT_EQ(Bits(SinF(x)), Bits(SinFReference(x))) << "SinF(" << x << ")";
+      EXPECT_EQ(Bits(CosF(x)), Bits(CosFReference(x))) << "CosF(" << x << ")";
+    }
+  }
 }
 
 TEST(Trig, AtTheRangeLimitsStillComputes) {
