@@ -232,6 +232,19 @@ TEST(ImageCanvas, ResizeGivesAWhiteImageOfTheNewSize) {
   EXPECT_EQ(At(c, 50, 59), kRed);
 }
 
+// A render that produced no picture leaves one white pixel to draw on, not a canvas without pixels.
+TEST(ImageCanvas, ReplacingWithNoPictureLeavesAPixelToDrawOn) {
+  ImageCanvas c(40, 40);
+  c.ReplaceImage(QImage());
+  EXPECT_EQ(c.Width(), 1);
+  EXPECT_EQ(c.Height(), 1);
+  c.SetPenColor(clRed);
+  c.SetPenWidth(5);
+  c.MoveTo(-3, 0);
+  c.LineTo(3, 0);
+  EXPECT_EQ(At(c, 0, 0), kRed);
+}
+
 TEST(ImageCanvas, SavesAPngThatLoadsBackTheSame) {
   ImageCanvas c(64, 32);
   c.SetPenColor(clRed);
