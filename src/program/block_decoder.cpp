@@ -28,10 +28,11 @@ void ApplyDecoderSettings(SimState& s, uint8_t number) {
   if (number == 91) s.RelativeMode = true;
 }
 
-// X or Y in whole steps; relative mode adds the slot's old value, absolute mode the work offset
-// (program units, in steps of the units in force now). Stays a finite float.
-float EndCoordinate(const SimState& s, char letter, float old, double offset) {
-  Ext v = static_cast<Ext>(Round64(static_cast<Ext>(RealWord(s, letter))));
+// X or Y in whole steps from the word's value (RealWord); relative mode adds the slot's old value,
+// absolute mode the work offset (program units, in steps of the units in force now). Stays a
+// finite float.
+float EndCoordinate(const SimState& s, float word, float old, double offset) {
+  Ext v = static_cast<Ext>(Round64(static_cast<Ext>(word)));
   if (s.RelativeMode) {
     v += static_cast<Ext>(old);
   } else if (offset != 0) {
@@ -42,9 +43,10 @@ float EndCoordinate(const SimState& s, char letter, float old, double offset) {
   return Store(v);
 }
 
-// Z in whole program units, saturating at the ends of the 32-bit range.
-int32_t EndZ(const SimState& s, int32_t old) {
-  int64_t z = Round(static_cast<Ext>(RealWord(s, 'Z')) / static_cast<Ext>(s.StepsPerUnit));
+// Z in whole program units from the word's value (RealWord), saturating at the ends of the 32-bit
+// range.
+int32_t EndZ(const SimState& s, float word, int32_t old) {
+  int64_t z = Round(static_cast<Ext>(word) / static_cast<Ext>(s.StepsPerUnit));
   if (s.RelativeMode) z += old;
   return SaturateToInt32(z);
 }
@@ -56,6 +58,41 @@ void SetDirection(SimState& s) {
   Ext dx = static_cast<Ext>(s.NextBlock.X) - static_cast<Ext>(s.CurBlock.X);
   s.NextBlock.Angle = (dx == 0 && dy == 0) ? 0.0f : Store(atan2l(dy, dx));
   if (s.NextBlock.Z != s.CurBlock.Z && s.NextBlock.Angle == 0.0f) s.NextBlock.Angle = s.CurBlock.Angle;
+}
+
+// The blocks whose X, Y and Z are decoded: the moves and G86, whose X and Y are its sizes.
+bool HasEndPoint(BlockCode code) {
+  const uint8_t number = CodeNumber(code);
+  return IsLetter(code, 'G') && (number < 40 || number == 86);
+}
+
+// What the line itself says: its code and, for a block with an end point, its X, Y and Z numbers.
+DecodeMemo::Words ParseWords(std::string_view line) {
+  DecodeMemo::Words w;
+  w.code = LineCode(line);
+  if (!HasEndPoint(w.code)) return w;
+  auto read = [&](char letter, float& number, uint8_t bit) {
+    const std::string_view text = WordTextIn(line, letter);
+    if (text.empty()) return;
+    number = ParseReal(text);
+    w.present |= bit;
+  };
+  read('X', w.x, DecodeMemo::Words::kX);
+  read('Y', w.y, DecodeMemo::Words::kY);
+  read('Z', w.z, DecodeMemo::Words::kZ);
+  return w;
+}
+
+// The line's words, from the memo when the line was parsed before (and BlockText is the stored
+// line), else parsed now and kept.
+DecodeMemo::Words LineWords(SimState& s, bool stored, int64_t index) {
+  if (!stored) return ParseWords(s.BlockText);
+  const size_t line = static_cast<size_t>(index);
+  const uint64_t changes = s.ProgramLines.Changes();
+  if (const DecodeMemo::Words* kept = s.Decoded.Find(line, changes)) return *kept;
+  const DecodeMemo::Words w = ParseWords(s.BlockText);
+  s.Decoded.Remember(line, w, s.ProgramLines.size(), changes);
+  return w;
 }
 
 }  // namespace
@@ -72,18 +109,22 @@ BlockCode LineCode(std::string_view line) {
 void DecodeNextBlock(SimState& s) {
   if (s.Form1.CancelRequested()) s.StopRequested = true;
   MoveLookAheadOn(s);
-  FetchLine(s);
+  const int64_t index = s.LineIndex;
+  const bool stored = FetchLine(s);
+  const DecodeMemo::Words words = LineWords(s, stored, index);
   BlockSlot& next = s.NextBlock;
-  next.Code = LineCode(s.BlockText);
+  next.Code = words.code;
   bool isG = IsLetter(next.Code, 'G');
   uint8_t number = CodeNumber(next.Code);
   if (isG) ApplyDecoderSettings(s, number);
-  if (isG && (number < 40 || number == 86)) {
+  if (HasEndPoint(next.Code)) {
     // The pocket's X and Y are its sizes, not a point: the work offset leaves them alone.
     const bool point = number != 86;
-    next.X = EndCoordinate(s, 'X', next.X, point ? s.Offset.x : 0);
-    next.Y = EndCoordinate(s, 'Y', next.Y, point ? s.Offset.y : 0);
-    next.Z = EndZ(s, next.Z);
+    using W = DecodeMemo::Words;
+    const int32_t spu = s.StepsPerUnit;
+    next.X = EndCoordinate(s, ScaleWord(words.x, words.present & W::kX, spu), next.X, point ? s.Offset.x : 0);
+    next.Y = EndCoordinate(s, ScaleWord(words.y, words.present & W::kY, spu), next.Y, point ? s.Offset.y : 0);
+    next.Z = EndZ(s, ScaleWord(words.z, words.present & W::kZ, spu), next.Z);
     if (number <= 1 && CodeNumber(s.CurBlock.Code) < 40) SetDirection(s);
   } else {
     next.Angle = 0;

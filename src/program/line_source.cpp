@@ -225,12 +225,14 @@ std::string_view LineOrEnd(const SimState& s, int64_t i) {
 }
 
 // "G4?" anywhere in the line stands for the compensation chosen in the selector at this moment.
-void ResolvePlaceholder(SimState& s) {
-  if (s.BlockText.find("G4?") == std::string::npos) return;
+// True when the line was replaced.
+bool ResolvePlaceholder(SimState& s) {
+  if (s.BlockText.find("G4?") == std::string::npos) return false;
   static constexpr std::array<std::string_view, 3> kChoice = {"G41", "G40", "G42"};
   int index = s.Form1.ComboBox1Index();
-  if (index >= 0 && index < static_cast<int>(kChoice.size()))
-    s.BlockText.assign(kChoice[static_cast<size_t>(index)]);
+  if (index < 0 || index >= static_cast<int>(kChoice.size())) return false;
+  s.BlockText.assign(kChoice[static_cast<size_t>(index)]);
+  return true;
 }
 
 }  // namespace
@@ -257,10 +259,13 @@ void LoadProgram(SimState& s, const std::string& path) {
   s.Form1.SetLineButtonEnabled(true);
 }
 
-void FetchLine(SimState& s) {
-  s.BlockText.assign(LineOrEnd(s, s.LineIndex));
+bool FetchLine(SimState& s) {
+  const int64_t index = s.LineIndex;
+  s.BlockText.assign(LineOrEnd(s, index));
   if (s.LineIndex < std::numeric_limits<int32_t>::max()) ++s.LineIndex;
-  ResolvePlaceholder(s);
+  const bool replaced = ResolvePlaceholder(s);
+  return !replaced && index >= 0 && index < std::numeric_limits<int32_t>::max() &&
+         static_cast<uint64_t>(index) < s.ProgramLines.size();
 }
 
 void ReadLineAt(SimState& s, int offset) {

@@ -14,8 +14,9 @@ namespace cnc {
 // LoadError.
 void LoadProgram(SimState& s, const std::string& path);
 
-// BlockText := the line at LineIndex ("M02" past the end); LineIndex advances by one.
-void FetchLine(SimState& s);
+// BlockText := the line at LineIndex ("M02" past the end); LineIndex advances by one. True when
+// BlockText is the stored line itself (not the program end, not a resolved placeholder).
+bool FetchLine(SimState& s);
 
 // BlockText := the line at LineIndex + offset ("M02" past the end); LineIndex stays. The offsets in
 // use are kCurBlockLine and kNextBlockLine (state/block_slot.h).

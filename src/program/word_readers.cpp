@@ -143,8 +143,12 @@ int32_t IntWord(const SimState& s, char letter) {
 
 float RealWord(const SimState& s, char letter) {
   std::string_view text = WordText(s, letter);
-  if (text.empty()) return 0;
-  return StoreFinite(static_cast<Ext>(ParseReal(text)) * static_cast<Ext>(s.StepsPerUnit));
+  return ScaleWord(text.empty() ? 0.0f : ParseReal(text), !text.empty(), s.StepsPerUnit);
+}
+
+float ScaleWord(float number, bool present, int32_t stepsPerUnit) {
+  if (!present) return 0;
+  return StoreFinite(static_cast<Ext>(number) * static_cast<Ext>(stepsPerUnit));
 }
 
 }  // namespace cnc

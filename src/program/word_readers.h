@@ -15,6 +15,8 @@ std::string_view WordText(const SimState& s, char letter);
 std::string_view WordTextIn(std::string_view line, char letter);
 // The word's value times StepsPerUnit (steps), stored as a float; 0 when absent.
 float RealWord(const SimState& s, char letter);
+// The same from the word's number, ParseReal of its text, already at hand.
+float ScaleWord(float number, bool present, int32_t stepsPerUnit);
 // The word's integer value; 0 when absent.
 int32_t IntWord(const SimState& s, char letter);
 

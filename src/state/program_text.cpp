@@ -13,6 +13,7 @@ void ProgramText::Clear() {
   count_ = 0;
   lastFileLine_ = 0;
   cursorIndex_ = SIZE_MAX;
+  ++changes_.count;
 }
 
 void ProgramText::Reserve(size_t bytes) {
@@ -36,6 +37,7 @@ void ProgramText::OpenLine(uint32_t fileLine) {
   }
   lastFileLine_ = fileLine;
   ++count_;
+  ++changes_.count;
 }
 
 namespace {

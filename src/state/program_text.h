@@ -30,8 +30,14 @@ class ProgramText {
   void Append(std::string_view line, uint32_t fileLine);
   // The same in pieces, for a loader that streams: OpenLine, any number of AddToLine, CloseLine.
   void OpenLine(uint32_t fileLine);
-  void AddToLine(std::string_view piece) { data_.append(piece); }
-  void CloseLine() { data_.push_back(kLineEnd); }
+  void AddToLine(std::string_view piece) {
+    data_.append(piece);
+    ++changes_.count;
+  }
+  void CloseLine() {
+    data_.push_back(kLineEnd);
+    ++changes_.count;
+  }
 
   // Gives back unused capacity where the copy this takes fits in the unused part.
   void ShrinkToFit();
@@ -41,6 +47,9 @@ class ProgramText {
   std::string_view Line(size_t i) const;
   uint32_t FileLine(size_t i) const;             // 1-based line number in the file
   size_t Bytes() const { return data_.size(); }  // bytes held for the lines, markers included
+  // A number that grows with every change of this object's lines, whether made in place or by
+  // assigning another text to it: what a memo of the lines was made for.
+  uint64_t Changes() const { return changes_.count; }
 
  private:
   static constexpr char kLineEnd = 13;
@@ -54,6 +63,19 @@ class ProgramText {
   std::vector<uint32_t> checkpointFileLine_;
   size_t count_ = 0;
   uint32_t lastFileLine_ = 0;
+
+  // Assigning another text counts as a change, even of one with the same count: the count goes
+  // past both.
+  struct ChangeCount {
+    uint64_t count = 0;
+    ChangeCount() = default;
+    ChangeCount(const ChangeCount&) = default;
+    ChangeCount& operator=(const ChangeCount& other) {
+      count = (count > other.count ? count : other.count) + 1;
+      return *this;
+    }
+  };
+  ChangeCount changes_;
 
   // The line looked up last: its index, start and end (the offset of its CR).
   mutable size_t cursorIndex_ = SIZE_MAX;

@@ -10,6 +10,7 @@
 #include "state/arc_memo.h"
 #include "state/block_slot.h"
 #include "state/canvas.h"
+#include "state/decode_memo.h"
 #include "state/range_table.h"
 #include "state/controls.h"
 #include "state/fault.h"
@@ -167,6 +168,7 @@ struct SimState {
   StepPixelMemo PixelMemo;  // the step-to-pixel transform as ApplyStep last used it (view transform)
   ShownUnitMemo ShownMemo;  // the positions the display shows as ShownX, ShownY (view transform)
   RangeTable PixelRangesX, PixelRangesY;  // every pixel range of PixelMemo worked out, per view
+  DecodeMemo Decoded;       // each stored line's code and X, Y, Z numbers, for ProgramLines as it stands
   ArcMemo ArcValues;        // cosines and sines of the arcs stepped so far, to step them again
   std::string LogBuffer;    // records not yet in the file; handed to it by FlushLog
   int64_t LogFlushedAt = 0;          // steady clock, nanoseconds: when the buffer last went to the file
