@@ -1,5 +1,6 @@
 // RangeTable: for each 16-bit position, the range of positions around it that share one value (a
-// pixel column or row of the view), remembered for the view it was worked out for. A run sweeps
+// pixel column or row of the view, a whole unit of the position display), remembered for the view
+// or the units it was worked out for. A run sweeps
 // the same ranges again and again (a pocket's rows, each infeed, each pass over the program), and
 // working one out costs several extended-precision products; looking it up costs one load.
 #pragma once

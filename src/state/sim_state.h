@@ -168,6 +168,7 @@ struct SimState {
   StepPixelMemo PixelMemo;  // the step-to-pixel transform as ApplyStep last used it (view transform)
   ShownUnitMemo ShownMemo;  // the positions the display shows as ShownX, ShownY (view transform)
   RangeTable PixelRangesX, PixelRangesY;  // every pixel range of PixelMemo worked out, per view
+  RangeTable ShownRanges;   // every range of ShownMemo worked out, per StepsPerUnit
   DecodeMemo Decoded;       // each stored line's code and X, Y, Z numbers, for ProgramLines as it stands
   ArcMemo ArcValues;        // cosines and sines of the arcs stepped so far, to step them again
   std::string LogBuffer;    // records not yet in the file; handed to it by FlushLog

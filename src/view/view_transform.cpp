@@ -181,6 +181,20 @@ void ShownRange(int32_t stepsPerUnit, uint16_t shown, int32_t& lo, int32_t& hi) 
   hi = static_cast<int32_t>(beyond - 1);
 }
 
+// ShownRange, looked up in the table of the ranges worked out before for these units. The table
+// is indexed by position: the one at `pos` serves when it is the range of `shown` (the position
+// mostly is in the unit it shows).
+void RememberedShownRange(SimState& s, uint16_t pos, uint16_t shown, int32_t& lo, int32_t& hi) {
+  const uint64_t key = static_cast<uint32_t>(s.StepsPerUnit);
+  if (const RangeTable::Range* r = s.ShownRanges.Find(key, pos); r != nullptr && r->value == shown) {
+    lo = r->lo;
+    hi = r->hi;
+    return;
+  }
+  ShownRange(s.StepsPerUnit, shown, lo, hi);
+  if (lo <= hi) s.ShownRanges.Remember(key, shown, lo, hi);
+}
+
 }  // namespace
 
 // Only whole positive units are remembered; with any other (a broken state) every position counts
@@ -197,8 +211,8 @@ void RefreshShownMemo(SimState& s) {
   }
   // Mostly one axis has moved to its next unit: the other's range stands.
   const bool sameUnits = m.stepsPerUnit == s.StepsPerUnit;
-  if (!sameUnits || m.shownX != s.ShownX) ShownRange(s.StepsPerUnit, s.ShownX, m.xLo, m.xHi);
-  if (!sameUnits || m.shownY != s.ShownY) ShownRange(s.StepsPerUnit, s.ShownY, m.yLo, m.yHi);
+  if (!sameUnits || m.shownX != s.ShownX) RememberedShownRange(s, s.PosX, s.ShownX, m.xLo, m.xHi);
+  if (!sameUnits || m.shownY != s.ShownY) RememberedShownRange(s, s.PosY, s.ShownY, m.yLo, m.yHi);
   m.stepsPerUnit = s.StepsPerUnit;
   m.shownX = s.ShownX;
   m.shownY = s.ShownY;

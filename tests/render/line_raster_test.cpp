@@ -157,6 +157,78 @@ TEST(LineRaster, FarEndsMatchTheDistanceRule) {
   }
 }
 
+// A run draws lines end to end. The canvas after a random walk of such lines, with jumps, pen
+// changes, white rectangles and far ends among them, must equal the rule applied to every
+// operation in turn.
+TEST(LineRaster, ConnectedLinesMatchTheRuleDrawnInTurn) {
+  constexpr int kW = 61, kH = 43;
+  constexpr int kFarPen = 2 * (kW + kH);  // a far line's pen is held to this
+  std::mt19937 random(99);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int walk = 0; walk < 40; ++walk) {
+    ImageCanvas canvas(kW, kH);
+    std::vector<uint32_t> want(kW * kH, 0xFFFFFFFFu);
+    int x = pick(0, kW - 1), y = pick(0, kH - 1), width = pick(2, 12);
+    TColor color = clRed;
+    TPenMode mode = pmCopy;
+    canvas.SetPenWidth(width);
+    canvas.SetPenColor(color);
+    canvas.MoveTo(x, y);
+    for (int op = 0; op < 300; ++op) {
+      const int what = pick(0, 99);
+      if (what < 3) {  // a jump
+        x = pick(-10, kW + 10);
+        y = pick(-10, kH + 10);
+        canvas.MoveTo(x, y);
+        continue;
+      }
+      if (what < 6) {
+        // Now and then a pen wider than a far line may draw: from beside the image it reaches in.
+        width = pick(0, 3) == 0 ? pick(0, 1) : pick(0, 3) == 0 ? pick(1000, 3000) : pick(2, 300);
+        canvas.SetPenWidth(width);
+      } else if (what < 8) {
+        color = pick(0, 1) == 0 ? clBlue : clRed;
+        canvas.SetPenColor(color);
+      } else if (what < 10) {
+        mode = mode == pmCopy ? pmNotCopy : pmCopy;
+        canvas.SetPenMode(mode);
+      } else if (what < 11) {
+        const int x1 = pick(-5, kW + 5), y1 = pick(-5, kH + 5), x2 = pick(-5, kW + 5), y2 = pick(-5, kH + 5);
+        canvas.FillRect(x1, y1, x2, y2);
+        for (int py = std::max(0, std::min(y1, y2 - 1)); py <= std::min(kH - 1, std::max(y1, y2 - 1)); ++py)
+          for (int px = std::max(0, std::min(x1, x2 - 1)); px <= std::min(kW - 1, std::max(x1, x2 - 1)); ++px)
+            want[py * kW + px] = 0xFFFFFFFFu;
+        continue;
+      }
+      int nx = x + pick(-1, 1), ny = y + pick(-1, 1);
+      if (std::abs(x) > kW + 2000) {  // back from far away: into the image or beside it
+        nx = pick(0, 1) == 0 ? pick(0, kW - 1) : pick(-1500, -700);
+        ny = pick(0, kH - 1);
+      } else if (what >= 97) {  // now and then a line to far away
+        nx = pick(0, 1) == 0 ? -2000000000 : 2000000000;
+        ny = pick(-kH, 2 * kH);
+      } else if (what >= 90) {
+        nx = x + pick(-15, 15);
+        ny = y + pick(-15, 15);
+      }
+      canvas.LineTo(nx, ny);
+      const uint32_t rgb = (color == clRed ? 0xFF0000u : 0x0000FFu);
+      const uint32_t value = 0xFF000000u | (mode == pmNotCopy ? ~rgb & 0xFFFFFFu : rgb);
+      const bool far = std::abs(int64_t{nx}) > (1 << 20) || std::abs(int64_t{x}) > (1 << 20);
+      const int w = far ? std::min(width, kFarPen) : width;
+      for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px)
+          if (w <= 1 ? OnThinLine(x, y, nx, ny, px, py) : InCapsule(x, y, nx, ny, w, px, py)) want[py * kW + px] = value;
+      x = nx;
+      y = ny;
+    }
+    const QImage& image = canvas.Image();
+    for (int py = 0; py < kH; ++py)
+      for (int px = 0; px < kW; ++px)
+        ASSERT_EQ(image.pixel(px, py), want[py * kW + px]) << "walk " << walk << " pixel " << px << ", " << py;
+  }
+}
+
 // A line drawn one way and back gives the same pixels.
 TEST(LineRaster, DirectionDoesNotMatter) {
   std::mt19937 random(7);
