@@ -111,31 +111,36 @@ void BandSpan(const Segment<I>& g, I v, Span<I>& span) {
   span.hi = std::max(span.hi, hi);
 }
 
-// The capsule scan line by scan line, rows clipped to the image; disc(v) is half the pen's disc
-// span v rows from its centre, r half the pen width.
+// The capsule's span on the scan line v1 rows below the first end (v2 below the second),
+// relative to the first end's column; disc(v) is half the pen's disc span v rows from its centre,
+// r half the pen width. False when the row holds no pixel of it.
+template <typename I, typename Disc>
+bool CapsuleRow(const Segment<I>& g, int64_t v1, int64_t v2, int64_t r, const Disc& disc, Span<I>& span) {
+  span = {std::numeric_limits<I>::max(), std::numeric_limits<I>::min()};
+  if (std::abs(v1) <= r) {
+    const I k = disc(std::abs(v1));
+    span = {-k, k};
+  }
+  if (std::abs(v2) <= r) {  // the second disc is shifted by dx
+    const I k = disc(std::abs(v2));
+    span.lo = std::min(span.lo, g.dx - k);
+    span.hi = std::max(span.hi, g.dx + k);
+  }
+  // A segment of no length or one step along an axis adds no pixel between its two discs.
+  if (g.len2 > 1) BandSpan<I>(g, v1, span);
+  return span.lo <= span.hi;
+}
+
+// The capsule scan line by scan line, rows clipped to the image.
 template <typename I, typename Disc>
 void DrawCapsule(const PixelRows& image, const Segment<I>& g, int x1, int y1, int y2, int64_t r,
                  const Disc& disc, uint32_t value) {
-  constexpr I kMin = std::numeric_limits<I>::min(), kMax = std::numeric_limits<I>::max();
-  // A segment of no length or one step along an axis adds no pixel between its two discs.
-  const bool band = g.len2 > 1;
   const int64_t top = std::max<int64_t>(int64_t{std::min(y1, y2)} - r, 0);
   const int64_t bottom = std::min<int64_t>(int64_t{std::max(y1, y2)} + r, image.height - 1);
+  Span<I> span;
   for (int64_t row = top; row <= bottom; ++row) {
-    // Spans relative to x1; the second disc is shifted by dx.
-    Span<I> span{kMax, kMin};
-    const int64_t v1 = row - y1, v2 = row - y2;
-    if (std::abs(v1) <= r) {
-      const I k = disc(std::abs(v1));
-      span = {-k, k};
-    }
-    if (std::abs(v2) <= r) {
-      const I k = disc(std::abs(v2));
-      span.lo = std::min(span.lo, g.dx - k);
-      span.hi = std::max(span.hi, g.dx + k);
-    }
-    if (band) BandSpan<I>(g, v1, span);
-    if (span.lo <= span.hi) FillSpan<I>(image, row, x1 + span.lo, x1 + span.hi, value);
+    if (CapsuleRow<I>(g, row - y1, row - y2, r, disc, span))
+      FillSpan<I>(image, row, x1 + span.lo, x1 + span.hi, value);
   }
 }
 
@@ -168,6 +173,10 @@ void CapsuleRaster::SetWidth(int penWidth) {
   width_ = penWidth;
   widthSq_ = static_cast<int64_t>(penWidth) * penWidth;
   half_.clear();
+  for (std::vector<StepRow>& shape : steps_)
+    shape.clear();
+  for (std::vector<StepRow>& shape : freshSteps_)
+    shape.clear();
   if (penWidth <= kTableWidth) {
     for (int64_t v = 0; v <= penWidth / 2; ++v)
       half_.push_back(static_cast<int32_t>(DiscHalf(v)));
@@ -181,12 +190,53 @@ int64_t CapsuleRaster::DiscHalf(int64_t v) const {
   return ISqrt(static_cast<unsigned __int128>(widthSq_ - 4 * v * v)) / 2;
 }
 
-void CapsuleRaster::Draw(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value) {
+// The spans of the capsule of a step (dx, dy), each of -1, 0, 1, from (0, 0), row by row; with
+// `fresh` only the parts beyond the disc round (0, 0), up to two spans a row.
+const std::vector<CapsuleRaster::StepRow>& CapsuleRaster::StepShape(int dx, int dy, bool fresh) {
+  const size_t index = static_cast<size_t>((dx + 1) * 3 + dy + 1);
+  std::vector<StepRow>& shape = fresh ? freshSteps_[index] : steps_[index];
+  if (!shape.empty()) return shape;
+  const int64_t r = width_ / 2;
+  Segment<int64_t> g;
+  g.dx = dx;
+  g.dy = dy;
+  g.len2 = int64_t{dx} * dx + int64_t{dy} * dy;
+  g.bandK = g.len2 > 1 ? ISqrt(static_cast<unsigned __int128>(widthSq_) * static_cast<unsigned __int128>(g.len2)) : 0;
+  auto disc = [this](int64_t v) { return DiscHalf(v); };
+  Span<int64_t> span;
+  auto add = [&](int64_t v, int64_t lo, int64_t hi) {
+    if (lo <= hi) shape.push_back({static_cast<int32_t>(v), static_cast<int32_t>(lo), static_cast<int32_t>(hi)});
+  };
+  for (int64_t v = std::min(0, dy) - r; v <= std::max(0, dy) + r; ++v) {
+    if (!CapsuleRow<int64_t>(g, v, v - dy, r, disc, span)) continue;
+    if (fresh && std::abs(v) <= r) {
+      // Left and right of the first disc: the capsule is convex, one span a row.
+      const int64_t k = DiscHalf(std::abs(v));
+      add(v, span.lo, std::min(span.hi, -k - 1));
+      add(v, std::max(span.lo, k + 1), span.hi);
+    } else {
+      add(v, span.lo, span.hi);
+    }
+  }
+  // A step of no length adds nothing to its painted disc; an empty shape would be built again at
+  // every call, so it keeps one row that paints nothing.
+  if (shape.empty()) shape.push_back({0, 1, 0});
+  return shape;
+}
+
+bool CapsuleRaster::Draw(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value,
+                         bool firstDiscPainted) {
   const int64_t r = width_ / 2;
   auto disc = [this](int64_t v) { return DiscHalf(v); };
-  if (!Near(image, x1, y1, x2, y2)) {
-    DrawFar(image, x1, y1, x2, y2, value);
-    return;
+  if (!Near(image, x1, y1, x2, y2)) return DrawFar(image, x1, y1, x2, y2, value);
+  const int64_t stepX = int64_t{x2} - x1, stepY = int64_t{y2} - y1;
+  if (width_ <= kStepShapeWidth && std::abs(stepX) <= 1 && std::abs(stepY) <= 1) {
+    // Most of a run's lines: the step's spans, kept for this width, moved to (x1, y1).
+    for (const StepRow& s : StepShape(static_cast<int>(stepX), static_cast<int>(stepY), firstDiscPainted)) {
+      const int64_t row = int64_t{y1} + s.v;
+      if (row >= 0 && row < image.height) FillSpan<int64_t>(image, row, int64_t{x1} + s.lo, int64_t{x1} + s.hi, value);
+    }
+    return true;
   }
   Segment<int64_t> g;
   g.dx = static_cast<int64_t>(x2) - x1;
@@ -198,12 +248,13 @@ void CapsuleRaster::Draw(const PixelRows& image, int x1, int y1, int x2, int y2,
   }
   g.bandK = bandK_;
   DrawCapsule<int64_t>(image, g, x1, y1, y2, r, disc, value);
+  return true;
 }
 
 // Ends far outside the image: 128-bit products, the band's bound worked out afresh. The pen is held
 // to twice the image's width plus height (wider would cover the image from wherever it touches
 // it), which keeps width² · len² below 2^126.
-void CapsuleRaster::DrawFar(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value) {
+bool CapsuleRaster::DrawFar(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value) {
   using I = __int128;
   const int64_t width = std::min<int64_t>(width_, 2 * (int64_t{image.width} + image.height));
   const int64_t widthSq = width * width;
@@ -217,6 +268,7 @@ void CapsuleRaster::DrawFar(const PixelRows& image, int x1, int y1, int x2, int 
     return ISqrt(static_cast<unsigned __int128>(widthSq - 4 * v * v)) / 2;
   };
   DrawCapsule<I>(image, g, x1, y1, y2, width / 2, disc, value);
+  return width == width_;
 }
 
 void DrawThinLine(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value) {

@@ -157,7 +157,8 @@ TEST(LineRaster, FarEndsMatchTheDistanceRule) {
   }
 }
 
-// A run draws lines end to end. The canvas after a random walk of such lines, with jumps, pen
+// A run draws lines end to end, and a one-step line from where the last one ended leaves out the
+// disc that one painted there. The canvas after a random walk of such lines, with jumps, pen
 // changes, white rectangles and far ends among them, must equal the rule applied to every
 // operation in turn.
 TEST(LineRaster, ConnectedLinesMatchTheRuleDrawnInTurn) {
@@ -227,6 +228,29 @@ TEST(LineRaster, ConnectedLinesMatchTheRuleDrawnInTurn) {
       for (int px = 0; px < kW; ++px)
         ASSERT_EQ(image.pixel(px, py), want[py * kW + px]) << "walk " << walk << " pixel " << px << ", " << py;
   }
+}
+
+// A one-step line leaves out its first disc only while that disc still holds its colour. A far line
+// holds its pen, so the disc it ends with is narrower than the pen; a white rectangle may have
+// covered the disc since. Either way the next line paints its whole first disc.
+TEST(LineRaster, ALineAfterAFarOneOrARectanglePaintsItsWholeFirstDisc) {
+  ImageCanvas canvas(61, 43);
+  canvas.SetPenColor(clRed);
+  canvas.SetPenWidth(1000);
+  canvas.MoveTo(-2000000000, 20);
+  canvas.LineTo(-500, 20);  // held to 208 pixels, left of the image: reaches nothing of it
+  EXPECT_EQ(canvas.Image().pixel(0, 20), 0xFFFFFFFFu);
+  canvas.LineTo(-501, 20);  // its first disc, 1000 wide round (-500, 20), touches (0, 20)
+  EXPECT_EQ(canvas.Image().pixel(0, 20), 0xFFFF0000u);
+  EXPECT_EQ(canvas.Image().pixel(1, 20), 0xFFFFFFFFu);
+
+  canvas.SetPenWidth(9);
+  canvas.MoveTo(30, 20);
+  canvas.LineTo(31, 20);
+  canvas.FillRect(0, 0, 61, 43);
+  canvas.LineTo(32, 20);  // the disc round (31, 20) again, and one column more
+  EXPECT_EQ(canvas.Image().pixel(27, 20), 0xFFFF0000u);
+  EXPECT_EQ(canvas.Image().pixel(26, 20), 0xFFFFFFFFu);
 }
 
 // A line drawn one way and back gives the same pixels.
