@@ -67,6 +67,19 @@ for p in contour pockets million pocketjob contour100k million_g01; do
   results+=("$(measure "$p")")
 done
 
+# /usr/bin/time gives the wall clock in hundredths of a second, too coarse for the pocket job's
+# whole process (about 0.05 s): its wall time is also taken from the clock in nanoseconds around
+# each of seven runs, PNG included, and the median kept.
+say "== cncsim-run pocketjob, wall clock of seven runs"
+pocket_walls=""
+for _ in 1 2 3 4 5 6 7; do
+  t0=$(date +%s%N)
+  "$run" --png "$programs/pocketjob.png" "$programs/pocketjob.cnc" >/dev/null
+  t1=$(date +%s%N)
+  pocket_walls="$pocket_walls$((t1 - t0))\n"
+done
+pocket_wall=$(printf "$pocket_walls" | sort -n | awk '{ v[NR] = $1 } END { printf "%.4f", v[int((NR + 1) / 2)] / 1e9 }')
+
 windows=""
 if [ "$window" = 1 ]; then
   say "== the window against cncsim-run under Xvfb (window_bench.sh)"
@@ -129,12 +142,13 @@ echo "Targets:"
 for r in "${results[@]}"; do
   read -r name lines bytes steps blocks ms wall rss status cpu <<<"$r"
   if [ "$name" = pocketjob ]; then
-    # Whole process: the steps over the wall time of the process (loading, drawing, PNG included),
-    # and over its processor time, which the other users of a shared machine do not inflate.
-    awk -v s="$steps" -v w="$wall" -v c="$cpu" -v bare="$bare" 'BEGIN { verdict = "NOT met"
+    # Whole process: the steps over the wall time of the process (loading, drawing, PNG included;
+    # the median of seven runs timed in nanoseconds), and over its processor time, which the other
+    # users of a shared machine do not inflate.
+    awk -v s="$steps" -v w="$pocket_wall" -v c="$cpu" -v bare="$bare" 'BEGIN { verdict = "NOT met"
       if (s / w * 8 >= bare) verdict = "met"
-      printf "- pocketjob.cnc whole process >= 1/8 of the bare loop: 1/%.1f by the wall clock (1/%.1f by processor time)  %s\n",
-        bare / (s / w), bare / (s / c), verdict }'
+      printf "- pocketjob.cnc whole process >= 1/8 of the bare loop: 1/%.1f by the wall clock (%.1f ms, median of 7; 1/%.1f by processor time)  %s\n",
+        bare / (s / w), w * 1000, bare / (s / c), verdict }'
   fi
   if [ "$name" = contour100k ]; then
     awk -v ms="$ms" -v w="$wall" -v c="$cpu" 'BEGIN { verdict = "NOT met"
