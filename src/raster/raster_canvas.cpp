@@ -44,12 +44,14 @@ void RasterCanvas::LineTo(int x, int y) {
   if (width_ <= 1) {
     DrawThinLine(Pixels(), penX_, penY_, x, y, value);
     MarkDirty(std::min(penX_, x), std::min(penY_, y), std::max(penX_, x), std::max(penY_, y));
-    lastDisc_.painted = false;
+    endDiscFull_ = false;
   } else {
     capsule_.SetWidth(width_);
-    const bool painted = lastDisc_.painted && lastDisc_.x == penX_ && lastDisc_.y == penY_ &&
-                         lastDisc_.width == width_ && lastDisc_.value == value;
-    lastDisc_ = {capsule_.Draw(Pixels(), penX_, penY_, x, y, value, painted), x, y, width_, value};
+    // Standing idle, the canvas's last operation was a line to the pen's position with this very
+    // pen, and nothing has been drawn since: that line's end disc holds the value, if it was
+    // painted at full width.
+    const bool painted = IdleMark() != 0 && endDiscFull_;
+    endDiscFull_ = capsule_.Draw(Pixels(), penX_, penY_, x, y, value, painted);
     const int64_t r = width_ / 2;
     MarkDirty(int64_t{std::min(penX_, x)} - r, int64_t{std::min(penY_, y)} - r, int64_t{std::max(penX_, x)} + r,
               int64_t{std::max(penY_, y)} + r);
@@ -66,7 +68,6 @@ void RasterCanvas::FillRect(int x1, int y1, int x2, int y2) {
   const int64_t left = std::min(xa, xb), right = std::max(xa, xb), top = std::min(ya, yb), bottom = std::max(ya, yb);
   MarkDirty(left, top, right, bottom);
   ClearIdle();
-  lastDisc_.painted = false;
   const int64_t l = std::max<int64_t>(left, 0), r = std::min<int64_t>(right, imageWidth_ - 1);
   const int64_t t = std::max<int64_t>(top, 0), b = std::min<int64_t>(bottom, imageHeight_ - 1);
   if (l > r || t > b) return;
@@ -79,7 +80,6 @@ void RasterCanvas::FillRect(int x1, int y1, int x2, int y2) {
 
 void RasterCanvas::ImageReplaced(int width, int height) {
   ForgetPixels();
-  lastDisc_.painted = false;
   imageWidth_ = std::max(width, 1);
   imageHeight_ = std::max(height, 1);
   MarkDirty(0, 0, imageWidth_ - 1, imageHeight_ - 1);

@@ -71,14 +71,10 @@ class RasterCanvas : public Canvas {
 
   PixelRows pixels_;  // bits is null until the pixels are asked for
   CapsuleRaster capsule_;
-  // The disc at the end of the last line drawn, when nothing has been drawn since: its pixels
-  // hold the value, so a one-step line from there need not write them again.
-  struct LastDisc {
-    bool painted = false;
-    int x = 0, y = 0;  // pixels
-    int width = 0;     // pixels
-    uint32_t value = 0;
-  } lastDisc_;
+  // The last line was a wide one whose end disc was painted at the pen's width (not a thin line,
+  // not a far line whose pen was held). While the canvas stands idle after it, a one-step line
+  // from there need not write that disc again.
+  bool endDiscFull_ = false;
   // Bounds of what was drawn since TakeDirty, in pixels; may reach beyond the image.
   int64_t dirtyLeft_ = INT64_MAX, dirtyTop_ = INT64_MAX, dirtyRight_ = INT64_MIN, dirtyBottom_ = INT64_MIN;
 };
