@@ -201,21 +201,19 @@ void RememberedShownRange(SimState& s, uint16_t pos, uint16_t shown, int32_t& lo
 // as not surely shown, and ShowPosition decides.
 void RefreshShownMemo(SimState& s) {
   ShownUnitMemo& m = s.ShownMemo;
+  // Mostly one axis has moved to its next unit: the other's range stands.
+  const bool sameUnits = m.stepsPerUnit == s.StepsPerUnit;
+  const bool newX = !sameUnits || m.shownX != s.ShownX, newY = !sameUnits || m.shownY != s.ShownY;
+  m.stepsPerUnit = s.StepsPerUnit;
+  m.shownX = s.ShownX;
+  m.shownY = s.ShownY;
   if (s.StepsPerUnit < 1) {
-    m.stepsPerUnit = s.StepsPerUnit;
-    m.shownX = s.ShownX;
-    m.shownY = s.ShownY;
     m.xLo = m.yLo = 1;
     m.xHi = m.yHi = 0;
     return;
   }
-  // Mostly one axis has moved to its next unit: the other's range stands.
-  const bool sameUnits = m.stepsPerUnit == s.StepsPerUnit;
-  if (!sameUnits || m.shownX != s.ShownX) RememberedShownRange(s, s.PosX, s.ShownX, m.xLo, m.xHi);
-  if (!sameUnits || m.shownY != s.ShownY) RememberedShownRange(s, s.PosY, s.ShownY, m.yLo, m.yHi);
-  m.stepsPerUnit = s.StepsPerUnit;
-  m.shownX = s.ShownX;
-  m.shownY = s.ShownY;
+  if (newX) RememberedShownRange(s, s.PosX, s.ShownX, m.xLo, m.xHi);
+  if (newY) RememberedShownRange(s, s.PosY, s.ShownY, m.yLo, m.yHi);
 }
 
 void RefreshPixelMemo(SimState& s) {
