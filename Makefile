@@ -82,7 +82,7 @@ fuzz: deps
 	find tests/programs -mindepth 2 -type f ! -name '.*' ! -name '*.LOG' ! -name '*.records' \
 	  ! -name '*.csv' ! -name '*.events' ! -name '*.py' | \
 	  while read -r p; do cp "$$p" "$(FUZZ_BUILD)/seeds/$$(echo "$${p#tests/programs/}" | tr / _)"; done
-	for p in examples/*.cnc; do cp "$$p" "$(FUZZ_BUILD)/seeds/examples_$$(basename "$$p")"; done
+	for p in examples/*.cnc examples/iso/*; do cp "$$p" "$(FUZZ_BUILD)/seeds/examples_$$(basename "$$p")"; done
 	$(FUZZ_BUILD)/fuzz/program_fuzz $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds fuzz/corpus -dict=fuzz/cnc.dict \
 	  -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -len_control=$(FUZZ_LEN_CONTROL) \
 	  -timeout=10 -rss_limit_mb=2048 $(FUZZ_FLAGS)

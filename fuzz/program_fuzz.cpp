@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "interpreter/program_open.h"
 #include "interpreter/run.h"
 #include "program/line_source.h"
 #include "render/image_canvas.h"
@@ -77,12 +78,16 @@ std::string ScratchProgram() {
 }
 
 // What the window would have set: the first byte of the input picks the compensation selector
-// (byte % 3: "Links", "keine", "Rechts") and the tool radius text (byte % 101 tenths), so both get
-// explored with the program. tests/interpreter/fuzz_regression_test.cpp applies the same rule.
-void SetControls(cnc::BasicControls& controls, const uint8_t* data, size_t size) {
+// (byte % 3: "Links", "keine", "Rechts"), the tool radius text (byte % 101 tenths) and the dialect
+// asked for (byte / 11 % 3: native, auto, ISO), so all three get explored with the program.
+// tests/interpreter/fuzz_regression_test.cpp applies the same rule.
+void SetControls(cnc::BasicControls& controls, cnc::SimState& s, const uint8_t* data, size_t size) {
   if (size == 0) return;
   controls.comboIndex = data[0] % 3;
   controls.drEdit = std::to_string(data[0] % 101);
+  constexpr cnc::DialectRequest kAsked[] = {cnc::DialectRequest::Native, cnc::DialectRequest::Auto,
+                                            cnc::DialectRequest::Iso};
+  s.DialectAsked = kAsked[data[0] / 11 % 3];
 }
 
 // A first byte of 128 or more (a line the decoder passes over) asks for DRAW a second time, in
@@ -91,23 +96,25 @@ bool DrawTwice(const uint8_t* data, size_t size) {
   return size > 0 && data[0] >= 128;
 }
 
-// The loader's result against the plainest reading of the file: lines end at CR (a LF right after
-// it belongs to the end), Ctrl-Z ends the text, a comment runs from ";" to the line end, a line
+// The native loader's result against the plainest reading of the file: lines end at CR (a LF right
+// after it belongs to the end), or at LF in a file without any CR, Ctrl-Z ends the text, a comment runs from ";" to the line end, a line
 // that is empty then is skipped, and the others lose their blanks, turn "," into "." and a-z into
 // A-Z. Each stored line keeps its 1-based line number in the file.
 void CheckLoadedLines(const cnc::SimState& s, const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
+  const bool lfEnds = text.find('\r') == std::string::npos && text.find('\n') != std::string::npos;
+  const char lineEnd = lfEnds ? '\n' : '\r';
   text = text.substr(0, text.find('\x1a'));
   size_t stored = 0;
   uint32_t fileLine = 0;
   size_t begin = 0;
   while (begin < text.size()) {
     ++fileLine;
-    size_t end = text.find('\r', begin);
+    size_t end = text.find(lineEnd, begin);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(begin, end - begin);
     begin = end + 1;
-    if (begin < text.size() && text[begin] == '\n') ++begin;
+    if (!lfEnds && begin < text.size() && text[begin] == '\n') ++begin;
     line = line.substr(0, line.find(';'));
     if (line.empty()) continue;
     std::string want;
@@ -121,6 +128,20 @@ void CheckLoadedLines(const cnc::SimState& s, const uint8_t* data, size_t size) 
     ++stored;
   }
   if (stored != s.ProgramLines.size()) Finding("the loader stored a line too many");
+}
+
+// An ISO program's blocks are operations made from its lines, several from one line or none from
+// a comment: each names a line of the file, in the file's order.
+void CheckIsoLines(const cnc::SimState& s, const uint8_t* data, size_t size) {
+  uint32_t fileLines = 1;  // a bound: every CR and every LF may end a line
+  for (size_t i = 0; i < size; ++i) fileLines += data[i] == '\r' || data[i] == '\n';
+  uint32_t before = 0;
+  for (size_t i = 0; i < s.ProgramLines.size(); ++i) {
+    const uint32_t line = s.ProgramLines.FileLine(i);
+    if (line == 0 || line > fileLines) Finding("an ISO block names a line the file does not have");
+    if (line < before) Finding("the ISO blocks are out of the file's order");
+    before = line;
+  }
 }
 
 void CheckAfterRun(const cnc::SimState& s, const cnc::BasicControls& controls) {
@@ -142,13 +163,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CheckingCanvas canvas(kCanvasWidth, kCanvasHeight);
   cnc::BasicControls controls;
-  SetControls(controls, data, size);
   cnc::SimState s(canvas, controls);
+  SetControls(controls, s, data, size);
   canvas.state = &s;
   s.RunMode = true;
   s.MaxSteps = kMaxSteps;
-  cnc::LoadProgram(s, path);
-  CheckLoadedLines(s, data, size);
+  cnc::OpenProgram(s, path);
+  if (s.ProgramLines.LinesDialect() == cnc::Dialect::Iso) {
+    CheckIsoLines(s, data, size);
+  } else {
+    CheckLoadedLines(s, data, size);
+  }
   cnc::LineButtonClick(s);
   CheckAfterRun(s, controls);
   if (DrawTwice(data, size)) {

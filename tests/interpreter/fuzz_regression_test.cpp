@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/program_open.h"
 #include "interpreter/run.h"
-#include "program/line_source.h"
 #include "state/run_fault.h"
 #include "support/test_paths.h"
 
@@ -80,19 +80,22 @@ struct FuzzRun {
   BasicControls controls;
   SimState s{canvas, controls};
 
-  // The fuzz target's rule: the input's first byte picks the compensation selector (byte % 3)
-  // and the tool radius text (byte % 101 tenths); from 128 on, DRAW runs a second time in STEP
-  // mode. What the second run must show is checked after it.
+  // The fuzz target's rule: the input's first byte picks the compensation selector (byte % 3),
+  // the tool radius text (byte % 101 tenths) and the dialect asked for (byte / 11 % 3: native,
+  // auto, ISO); from 128 on, DRAW runs a second time in STEP mode. What the second run must show
+  // is checked after it.
   explicit FuzzRun(const std::string& bytes) {
     const auto first = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
     if (!bytes.empty()) {
       controls.comboIndex = first % 3;
       controls.drEdit = std::to_string(first % 101);
+      constexpr DialectRequest kAsked[] = {DialectRequest::Native, DialectRequest::Auto, DialectRequest::Iso};
+      s.DialectAsked = kAsked[first / 11 % 3];
     }
     canvas.state = &s;
     s.RunMode = true;
     s.MaxSteps = kMaxSteps;
-    LoadProgram(s, test::WriteFile(test::ScratchDir() + "/fuzz.cnc", bytes));
+    OpenProgram(s, test::WriteFile(test::ScratchDir() + "/fuzz.cnc", bytes));
     LineButtonClick(s);
     if (first >= 128) {
       s.RunMode = false;
