@@ -156,9 +156,10 @@ void ExactArcMove(SimState& s, const ExactArc& a) {
         sn = sn * cd + c * sd;
         c = nc;
       }
-      target[ax.u] = Round64(static_cast<Ext>(a.cu + a.radius * c));
-      target[ax.v] = Round64(static_cast<Ext>(a.cv + a.radius * sn));
-      target[ax.w] = Round64(static_cast<Ext>(w0 + (w1 - w0) * (static_cast<double>(k) / static_cast<double>(n))));
+      target[ax.u] = Round64(a.cu + a.radius * c);
+      target[ax.v] = Round64(a.cv + a.radius * sn);
+      // w0 is a whole number of steps: an arc in its plane keeps it without a division.
+      target[ax.w] = w1 == w0 ? start[ax.w] : Round64(w0 + (w1 - w0) * (static_cast<double>(k) / static_cast<double>(n)));
     }
     if (!mainWalk) target[2] = follow.At()[2];
     if (!follow.StepTo(target)) break;

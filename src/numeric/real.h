@@ -60,6 +60,20 @@ inline int64_t Round64(Ext v) {
   return static_cast<int64_t>(r);
 }
 
+// Round64 of a double, as Round64(static_cast<Ext>(v)) gives it (the widening is exact), without
+// the trip through the x87 unit where the SSE conversion can do it: below 2^61 it rounds in the
+// current rounding mode, halves to even, as rintl does.
+inline int64_t Round64(double v) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (v > -2305843009213693952.0 && v < 2305843009213693952.0) {
+    int64_t r;
+    asm("cvtsd2si %1, %0" : "=r"(r) : "x"(v));
+    return r;
+  }
+#endif
+  return Round64(static_cast<Ext>(v));
+}
+
 // Round to a 32-bit signed result, saturating at the ends of the range.
 inline int32_t Round(Ext v) {
   return SaturateToInt32(Round64(v));

@@ -149,16 +149,23 @@ bool CapsuleRow(const Segment<I>& g, int64_t v1, int64_t v2, const Disc& disc, S
 }
 
 // The capsule scan line by scan line, rows clipped to the image; r is half the pen width (the disc
-// reaches no farther).
+// reaches no farther). With `painted`, the disc round the first end already holds the value: only
+// what lies left and right of it on each row is written (the capsule is convex, one span a row).
 template <typename I, typename Disc>
 void DrawCapsule(const PixelRows& image, const Segment<I>& g, int x1, int y1, int y2, int64_t r,
-                 const Disc& disc, uint32_t value) {
+                 const Disc& disc, uint32_t value, const Disc* painted = nullptr) {
   const int64_t top = std::max<int64_t>(int64_t{std::min(y1, y2)} - r, 0);
   const int64_t bottom = std::min<int64_t>(int64_t{std::max(y1, y2)} + r, image.height - 1);
   Span<I> span;
   for (int64_t row = top; row <= bottom; ++row) {
-    if (CapsuleRow<I>(g, row - y1, row - y2, disc, span))
+    if (!CapsuleRow<I>(g, row - y1, row - y2, disc, span)) continue;
+    int64_t discLo, discHi;
+    if (painted != nullptr && (*painted)(row - y1, discLo, discHi)) {
+      FillSpan<I>(image, row, x1 + span.lo, x1 + std::min<I>(span.hi, discLo - 1), value);
+      FillSpan<I>(image, row, x1 + std::max<I>(span.lo, discHi + 1), x1 + span.hi, value);
+    } else {
       FillSpan<I>(image, row, x1 + span.lo, x1 + span.hi, value);
+    }
   }
 }
 
@@ -287,7 +294,17 @@ void CapsuleRaster::Draw(const PixelRows& image, int x1, int y1, int x2, int y2,
   }
   auto disc = [this](int64_t v, int64_t& lo, int64_t& hi) { return DiscSpan(v, lo, hi); };
   const int64_t stepX = int64_t{x2} - x1, stepY = int64_t{y2} - y1;
-  if (width_ <= kStepShapeWidth && std::abs(stepX) <= 1 && std::abs(stepY) <= 1) {
+  const bool oneStep = std::abs(stepX) <= 1 && std::abs(stepY) <= 1;
+  if (firstDiscPainted) {
+    // A pen wider than the drawing: when the painted disc already holds the whole image, the line
+    // adds nothing to it.
+    if (DiscHoldsImage(image, x1, y1)) return;
+    if (oneStep && width_ > kStepShapeWidth) {
+      DrawFreshStep(image, x1, y1, static_cast<int>(stepX), static_cast<int>(stepY), value);
+      return;
+    }
+  }
+  if (width_ <= kStepShapeWidth && oneStep) {
     // Most of a run's lines: the step's spans, kept for this width, moved to (x1, y1).
     for (const StepRow& s : StepShape(static_cast<int>(stepX), static_cast<int>(stepY), firstDiscPainted)) {
       const int64_t row = int64_t{y1} + s.v;
@@ -307,7 +324,33 @@ void CapsuleRaster::Draw(const PixelRows& image, int x1, int y1, int x2, int y2,
     bandLen2_ = g.len2;
   }
   SetBand<int64_t>(g, g.len2 > 1 ? bandK_ : 0, g.len2 > 1 && bandExact_);
-  DrawCapsule<int64_t>(image, g, x1, y1, y2, r, disc, value);
+  if (firstDiscPainted) {
+    DrawCapsule<int64_t>(image, g, x1, y1, y2, r, disc, value, &disc);
+  } else {
+    DrawCapsule<int64_t>(image, g, x1, y1, y2, r, disc, value);
+  }
+}
+
+// Every pixel centre of the image lies strictly within half the width of (x, y): inside the disc
+// round it whatever the rim rule. The corners are the farthest.
+bool CapsuleRaster::DiscHoldsImage(const PixelRows& image, int x, int y) const {
+  const int64_t dx = std::max(std::abs(int64_t{x}), std::abs(int64_t{image.width} - 1 - x));
+  const int64_t dy = std::max(std::abs(int64_t{y}), std::abs(int64_t{image.height} - 1 - y));
+  if (dx > width_ || dy > width_) return false;  // keeps the products below
+  return 4 * (dx * dx + dy * dy) < widthSq_;
+}
+
+// A step (dx, dy), each of -1, 0, 1, of a pen too wide for StepShape's table, from a painted disc:
+// on each row of the image, the capsule's span without the disc's, as StepShape forms them.
+void CapsuleRaster::DrawFreshStep(const PixelRows& image, int x1, int y1, int dx, int dy, uint32_t value) {
+  Segment<int64_t> g;
+  g.dx = dx;
+  g.dy = dy;
+  g.len2 = int64_t{dx} * dx + int64_t{dy} * dy;
+  // A diagonal step's root, of 2 · width², is never exact.
+  SetBand<int64_t>(g, g.len2 > 1 ? static_cast<int64_t>(ISqrt(static_cast<unsigned __int128>(widthSq_) * 2)) : 0, false);
+  auto disc = [this](int64_t v, int64_t& lo, int64_t& hi) { return DiscSpan(v, lo, hi); };
+  DrawCapsule<int64_t>(image, g, x1, y1, y1 + dy, width_ / 2, disc, value, &disc);
 }
 
 // Ends far outside the image: 128-bit products, the band's bound worked out afresh. The ends are

@@ -43,6 +43,8 @@ class CapsuleRaster {
   };
   const std::vector<StepRow>& StepShape(int dx, int dy, bool fresh);
   void DrawFar(const PixelRows& image, int x1, int y1, int x2, int y2, uint32_t value);
+  bool DiscHoldsImage(const PixelRows& image, int x, int y) const;
+  void DrawFreshStep(const PixelRows& image, int x1, int y1, int dx, int dy, uint32_t value);
   // The disc's span on the scan line v rows below its centre, in columns from it; false when the
   // row holds none of it.
   bool DiscSpan(int64_t v, int64_t& lo, int64_t& hi) const;

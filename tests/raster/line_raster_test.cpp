@@ -318,6 +318,41 @@ TEST(LineRaster, ALineAfterAFarOneOrARectanglePaintsItsWholeFirstDisc) {
   EXPECT_EQ(Pixel(canvas, 26, 20), 0xFFFFFFFFu);
 }
 
+// A pen wider than the step table (the drawing of a tiny part with a large tool): single steps and
+// short lines whose rim crosses the image, and ones whose painted disc already holds all of it,
+// each against the distance rule for every pixel.
+TEST(LineRaster, WidePenStepsMatchTheDistanceRule) {
+  constexpr int kW = 61, kH = 43;
+  std::mt19937 random(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (const int width : {40, 1025, 1500, 2048, 3001, 5000}) {
+    PixelCanvas canvas(kW, kH);
+    std::vector<uint32_t> want(kW * kH, 0xFFFFFFFFu);
+    canvas.SetPenColor(clRed);
+    canvas.SetPenWidth(width);
+    // From where the rim just reaches the image's left edge, through the image and beyond.
+    int x = -width / 2 - 3, y = pick(0, kH - 1);
+    canvas.MoveTo(x, y);
+    for (int op = 0; op < 2 * kW + width / 2; ++op) {
+      // Mostly single steps; now and then a few pixels at once (a step at a deep zoom).
+      const bool longer = pick(0, 4) == 0;
+      const int nx = longer ? x + pick(0, 4) : pick(0, 3) == 0 ? x : x + 1;
+      const int ny = y + (longer ? pick(-3, 3) : pick(-1, 1));
+      canvas.LineTo(nx, ny);
+      for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px)
+          if (InCapsule(x, y, nx, ny, width, px, py)) want[py * kW + px] = 0xFFFF0000u;
+      x = nx;
+      y = ny;
+      if (op % 50 == 0 || op < 80) {
+        for (int py = 0; py < kH; ++py)
+          for (int px = 0; px < kW; ++px)
+            ASSERT_EQ(Pixel(canvas, px, py), want[py * kW + px]) << "width " << width << " step " << op << " pixel " << px << ", " << py;
+      }
+    }
+  }
+}
+
 // A line drawn one way and back gives the same pixels.
 TEST(LineRaster, DirectionDoesNotMatter) {
   std::mt19937 random(7);
