@@ -2,13 +2,15 @@
 // on the raster canvas (which stands idle after a line, so runs of quiet steps are taken: in
 // closed form without a step sink, one by one with one) must give the same picture, log, step
 // count and step stream as the same run on a canvas that forgets its idle mark after every line,
-// where every step goes through ApplyStep and draws its line.
+// where every step goes through ApplyStep and draws its line. The ISO programs too, whose Z counts
+// steps: their plunges and retracts take quiet runs in Z.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "interpreter/program_open.h"
 #include "interpreter/run.h"
 #include "interpreter/run_setup.h"
 #include "program/line_source.h"
@@ -38,8 +40,19 @@ class MaskRecorder : public StepSink {
   std::vector<StepMask> masks;
 };
 
+// The position display's texts in the order shown, each change once.
+class DisplayRecorder : public BasicControls {
+ public:
+  void SetStaticText1(const std::string& text) override {
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+    BasicControls::SetStaticText1(text);
+  }
+  std::vector<std::string> shown;
+};
+
 struct Outcome {
   std::vector<uint32_t> pixels;
+  std::vector<std::string> shown;  // the position display's texts
   std::vector<std::string> log;  // without the title, which names the scratch copy
   uint64_t steps = 0;
   std::vector<StepMask> masks;
@@ -51,7 +64,7 @@ struct Outcome {
 // output after it.
 Outcome RunProgram(PixelCanvas& canvas, const std::string& program, const RunSetup& setup, bool watch,
                    int watchFrom = 0) {
-  BasicControls controls;
+  DisplayRecorder controls;
   SimState s(canvas, controls);
   MaskRecorder recorder;
   if (watch && watchFrom == 0) s.StepOutput = &recorder;
@@ -63,7 +76,8 @@ Outcome RunProgram(PixelCanvas& canvas, const std::string& program, const RunSet
   ApplyRunSetup(setup, s, &controls);
   const std::string copy = (fs::path(test::ScratchDir()) / fs::path(program).filename()).string();
   test::WriteFile(copy, test::ReadFile(program));
-  LoadProgram(s, copy);
+  s.DialectAsked = fs::path(program).extension() == ".cnc" ? DialectRequest::Native : DialectRequest::Iso;
+  OpenProgram(s, copy);
   LineButtonClick(s);
   Outcome out;
   const PixelRows rows = canvas.Rows();
@@ -71,6 +85,7 @@ Outcome RunProgram(PixelCanvas& canvas, const std::string& program, const RunSet
   out.log = test::SplitLines(test::ReadFile(s.LogFileName));
   if (!out.log.empty()) out.log.erase(out.log.begin());
   out.steps = s.StepCount;
+  out.shown = std::move(controls.shown);
   out.masks = std::move(recorder.masks);
   out.fault = FaultMessage(s);
   return out;
@@ -78,10 +93,16 @@ Outcome RunProgram(PixelCanvas& canvas, const std::string& program, const RunSet
 
 std::vector<std::string> Programs() {
   std::vector<std::string> programs = {test::SourceDir() + "/examples/demo.cnc"};
-  for (const auto& folder : fs::directory_iterator(test::ProgramsDir())) {
-    if (!folder.is_directory()) continue;
-    for (const auto& entry : fs::directory_iterator(folder.path()))
-      if (entry.path().extension() == ".cnc") programs.push_back(entry.path().string());
+  const auto isProgram = [](const fs::path& path) {
+    const std::string ext = path.extension().string();
+    return ext == ".cnc" || ext == ".ngc" || ext == ".nc" || ext == ".tap" || ext == ".gcode";
+  };
+  std::vector<fs::path> folders = {fs::path(test::SourceDir()) / "examples" / "iso"};
+  for (const auto& folder : fs::directory_iterator(test::ProgramsDir()))
+    if (folder.is_directory()) folders.push_back(folder.path());
+  for (const fs::path& folder : folders) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (isProgram(entry.path())) programs.push_back(entry.path().string());
   }
   return programs;
 }
@@ -109,6 +130,7 @@ TEST(FastPathPrograms, EveryProgramDrawsAndStepsAsOnACanvasThatIsNeverIdle) {
       EXPECT_EQ(full.steps, watched.steps) << name;
       EXPECT_EQ(full.masks, watched.masks) << name;
       EXPECT_TRUE(full.log == closed.log && full.log == watched.log) << name << ": the logs differ";
+      EXPECT_TRUE(full.shown == closed.shown && full.shown == watched.shown) << name << ": the positions shown differ";
       EXPECT_TRUE(full.pixels == closed.pixels) << name << ": the closed form's picture differs";
       EXPECT_TRUE(full.pixels == watched.pixels) << name << ": the watched fast path's picture differs";
       EXPECT_EQ(full.fault, closed.fault) << name;

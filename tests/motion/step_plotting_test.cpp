@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "motion/motion_fixture.h"
+#include "motion/quiet_steps.h"
+#include "view/view_transform.h"
 
 namespace cnc::test {
 namespace {
@@ -217,6 +219,22 @@ TEST_F(ApplyStepTest, OutsideTheMainPassNothingIsShown) {
   for (int i = 0; i < 5; ++i)
     ApplyStep(s, kStepXPlus);
   EXPECT_EQ(controls.processCount, 0);
+}
+
+// A quiet run that moves Z keeps to the millimetre the display shows: the range given for every Z
+// of the 16-bit machine holds exactly the Z that show as the same millimetre.
+TEST_F(ApplyStepTest, ShownZRangeHoldsExactlyTheZOfOneShownMillimetre) {
+  s.ZInSteps = true;
+  int wrong = 0;
+  for (int32_t z = INT16_MIN; z <= INT16_MAX; ++z) {
+    int32_t lo, hi;
+    ShownZRange(z, lo, hi);
+    const int32_t unit = ShownZUnit(s, z);
+    const bool holds = lo <= z && z <= hi && ShownZUnit(s, lo) == unit && ShownZUnit(s, hi) == unit &&
+                       ShownZUnit(s, lo - 1) != unit && ShownZUnit(s, hi + 1) != unit;
+    wrong += !holds;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
