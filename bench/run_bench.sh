@@ -47,11 +47,13 @@ bare_before=$(bare_loop)
 [ -n "$bare_before" ] || { say "no figure from stepping_bench"; exit 1; }
 
 # One program: "name lines bytes steps blocks run_ms wall_s rss_kb status cpu_s".
+# measure NAME [FILE [OPTION...]]: FILE defaults to $programs/NAME.cnc; the options go to cncsim-run.
 measure() {
   local name=$1 file=${2:-$programs/$1.cnc}
+  shift $(($# < 2 ? $# : 2))
   local out=$build/$name.out timing=$build/$name.time status=0
   say "== cncsim-run $name"
-  /usr/bin/time -v "$run" --png "$programs/$name.png" "$file" >"$out" 2>"$timing" || status=$?
+  /usr/bin/time -v "$run" "$@" --png "$programs/$name.png" "$file" >"$out" 2>"$timing" || status=$?
   local lines bytes steps blocks ms wall rss
   lines=$(wc -l <"$file")
   bytes=$(stat -c %s "$file")
@@ -131,7 +133,8 @@ python3 "$src/bench/iso_twin.py" "$programs/million.cnc" "$programs/million_iso.
 "$build/bench/gen_iso_program" "$programs/iso_generated.ngc" >/dev/null
 iso_results=()
 iso_results+=("$(measure million_iso "$programs/million_iso.ngc")")
-iso_results+=("$(measure iso_generated "$programs/iso_generated.ngc")")
+# Its coordinates go below 0 by a few millimetres: "auto" places it, as a user would.
+iso_results+=("$(measure iso_generated "$programs/iso_generated.ngc" --offset auto)")
 peer=""
 peer_dir=${PEER_SCRATCH:-/tmp/cncsim-peer}
 if command -v node >/dev/null && command -v npm >/dev/null; then
@@ -214,7 +217,8 @@ else
 fi
 echo
 echo "million_iso is million.cnc's twin in ISO G-code (same moves; its Z counts steps of 0.01 mm);"
-echo "iso_generated makes several times the steps of million.cnc (plunges of 600 Z steps, arcs)."
+echo "iso_generated (run with --offset auto) makes about 8 x the steps of million.cnc: its Z counts"
+echo "steps of 0.01 mm (plunges and retracts of 600 steps), its arcs are 1.5 to 2 mm."
 if [ -n "$windows" ]; then
   echo
   echo "| window under Xvfb, RUN, DRAW to program end (median of 3) | window (ms) | cncsim-run (ms) | ratio |"
@@ -297,13 +301,14 @@ awk -v s="$million_stock_rss" -v p="$million_plain_rss" 'BEGIN { verdict = "NOT 
     (s - p) / 1024, s / 1024, verdict }'
 native_cpu=$(for r in "${results[@]}"; do read -r n _ _ _ _ _ _ _ _ c <<<"$r"; [ "$n" = million ] && echo "$c"; done)
 native_ms=$(for r in "${results[@]}"; do read -r n _ _ _ _ m _ <<<"$r"; [ "$n" = million ] && echo "$m"; done)
+native_steps=$(for r in "${results[@]}"; do read -r n _ _ s _ <<<"$r"; [ "$n" = million ] && echo "$s"; done)
 for r in "${iso_results[@]}"; do
   read -r name lines bytes steps blocks ms wall rss status cpu <<<"$r"
-  [ "$name" = million_iso ] || continue
-  awk -v c="$cpu" -v nc="$native_cpu" -v ms="$ms" -v nms="$native_ms" 'BEGIN { verdict = "NOT met"
+  awk -v n="$name" -v c="$cpu" -v nc="$native_cpu" -v ms="$ms" -v nms="$native_ms" -v st="$steps" \
+    -v nst="$native_steps" 'BEGIN { verdict = "NOT met"
     if (c <= 1.5 * nc) verdict = "met"
-    printf "- million_iso.ngc (ISO) within 1.5 x million.cnc: processor %.2f x (%.2f s / %.2f s), run %.2f x  %s\n",
-      c / nc, c, nc, ms / nms, verdict }'
+    printf "- %s.ngc (ISO) within 1.5 x million.cnc: processor %.2f x (%.2f s / %.2f s), run %.2f x, steps %.2f x, processor per step %.2f x  %s\n",
+      n, c / nc, c, nc, ms / nms, st / nst, (c / st) / (nc / nst), verdict }'
 done
 awk -v l="$load_ms" -v r="$load_rss" -v b="$million_bytes" -v f="$fitprev_ms" 'BEGIN {
   v1 = "NOT met"; v2 = "NOT met"
