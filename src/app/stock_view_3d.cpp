@@ -19,9 +19,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // About 100 x 100 while the view moves: orbiting the demo's stock (3735 x 2868 cells) in the window's
-// 880 x 496 view under Xvfb on Mesa's software renderer took 31.5-33 ms of processor time a frame at
-// 40,000 vertices (16-22 frames a second on a busy two-core machine) and 21-23 ms at 10,000
-// (30-34 frames a second on the same machine); below that the frame's fixed cost dominates.
+// 880 x 458 view under Xvfb on Mesa's software renderer takes 11-13 ms of processor time a frame at
+// 10,000 vertices (47-56 frames a second on a busy two-core machine), 16 ms at 20,000 and 24 ms at
+// 40,000 (about 28 frames a second); below that the frame's fixed cost dominates.
 constexpr int64_t kMovingVertices = 10 * 1000;
 constexpr int64_t kStillVertices = 1100 * 1000;   // about 1000 x 1000
 
