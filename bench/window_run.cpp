@@ -3,7 +3,8 @@
 // handling included). Meant for a real X server (Xvfb); bench/window_bench.sh compares the figure
 // with cncsim-run on the same program and drawing size.
 //
-//   window_run [--repeat N] [--grab PNG] [--radius R] [--view Cut|Depth|3D] [--before Cut|Depth|3D] PROGRAM
+//   window_run [--repeat N] [--grab PNG] [--radius R] [--view Cut|Depth|3D] [--before Cut|Depth|3D]
+//              PROGRAM
 //
 // --radius types R (tenths of a unit) into the tool radius field before the runs.
 // --view shows that view of the drawing area during the runs (Cut, whatever the settings remember,
@@ -57,7 +58,9 @@ int main(int argc, char* argv[]) {
     args.remove(1, 2);
   }
   if (args.size() != 2 || !view || !known) {
-    std::fprintf(stderr, "usage: window_run [--repeat N] [--grab PNG] [--radius R] [--view Cut|Depth|3D] [--before Cut|Depth|3D] PROGRAM\n");
+    std::fprintf(stderr,
+                 "usage: window_run [--repeat N] [--grab PNG] [--radius R] [--view Cut|Depth|3D] "
+                 "[--before Cut|Depth|3D] PROGRAM\n");
     return 2;
   }
   // The window's defaults, not what a user's settings remember (a radius, a view that carves the

@@ -396,7 +396,8 @@ void StockView3D::BuildTool() {
 
 void StockView3D::paintGL() {
   const qreal ratio = devicePixelRatio();
-  glViewport(0, 0, static_cast<GLsizei>(std::lround(width() * ratio)), static_cast<GLsizei>(std::lround(height() * ratio)));
+  glViewport(0, 0, static_cast<GLsizei>(std::lround(width() * ratio)),
+             static_cast<GLsizei>(std::lround(height() * ratio)));
   glClearColor(0.93f, 0.94f, 0.96f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   drawnStride_ = 0;

@@ -1,8 +1,9 @@
 // The 3D view of the stock: the height map as a lit surface (an OpenGL window of its own, which
-// the window embeds with a window container; it runs on Mesa's software renderer too), orbited by a left drag, zoomed by the wheel, panned by a right or middle
-// drag, home again on a double click; the tool at its position and the programmed path as thin
-// lines (switchable). While the view moves it draws a coarser mesh, so orbiting stays smooth on a
-// 4096 x 4096 map; standing still it draws the fine one.
+// the window embeds with a window container; it runs on Mesa's software renderer too), orbited by
+// a left drag, zoomed by the wheel, panned by a right or middle drag, home again on a double
+// click; the tool at its position and the programmed path as thin lines (switchable). While the
+// view moves it draws a coarser mesh, so orbiting stays smooth on a 4096 x 4096 map; standing
+// still it draws the fine one.
 //
 // It is a native window rather than an OpenGL widget: an OpenGL widget anywhere in a window makes
 // Qt compose the whole window through OpenGL, which on a software renderer slows every repaint of
@@ -46,7 +47,7 @@ class StockView3D : public QOpenGLWindow, protected QOpenGLFunctions {
   // so create the view only when this says yes and show a note in its place otherwise.
   static bool Available();
 
-  // The map to show; not owned: it must stay alive while shown and change only on this widget's
+  // The map to show; not owned: it must stay alive while shown and change only on this view's
   // thread, followed by HeightMapChanged. nullptr shows nothing. A new map brings the home view.
   void SetHeightMap(const HeightMap* map);
   void HeightMapChanged(const CellRect& cells);  // these cells changed (a run under way)
@@ -84,7 +85,7 @@ class StockView3D : public QOpenGLWindow, protected QOpenGLFunctions {
   QString GlProblem() const { return glProblem_; }
 
  signals:
-  void Pressed();  // a mouse button went down in the view (its container takes the keyboard focus)
+  void Pressed();  // a mouse button went down in the view (its page in the window takes the keyboard focus)
 
  protected:
   void initializeGL() override;
