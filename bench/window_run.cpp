@@ -3,10 +3,14 @@
 // handling included). Meant for a real X server (Xvfb); bench/window_bench.sh compares the figure
 // with cncsim-run on the same program and drawing size.
 //
-//   window_run [--repeat N] [--grab PNG] [--view Cut|Depth|3D] PROGRAM
+//   window_run [--repeat N] [--grab PNG] [--radius R] [--view Cut|Depth|3D] [--before Cut|Depth|3D]
+//              PROGRAM
 //
+// --radius types R (tenths of a unit) into the tool radius field before the runs.
 // --view shows that view of the drawing area during the runs (Cut, whatever the settings remember,
-// unless told otherwise): Depth and 3D carve the stock and follow it during the run.
+// unless told otherwise): Depth and 3D carve the stock and follow it during the run. --before
+// shows another view for one untimed run first and then switches to --view, as a user who has
+// looked at the 3D view and gone back to the cut drawing does (the stock is still carved then).
 // Prints one line "width=W height=H steps=N ms=T1,T2,... cpu_ms=C1,C2,..." (the drawing area's
 // size in pixels; each run's wall clock, and the processor time the window's process spent in it,
 // which a busy machine changes far less than the wall clock); --grab saves a picture of the whole
@@ -41,16 +45,22 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QStringList args = QApplication::arguments();
   int repeat = 1;
-  QString grab;
-  std::optional<cnc::DrawingView> view = cnc::DrawingView::kCut;
-  while (args.size() >= 3 && (args.at(1) == "--repeat" || args.at(1) == "--grab" || args.at(1) == "--view")) {
+  QString grab, radius;
+  std::optional<cnc::DrawingView> view = cnc::DrawingView::kCut, before;
+  bool known = true;
+  while (args.size() >= 3 && (args.at(1) == "--repeat" || args.at(1) == "--grab" || args.at(1) == "--view" ||
+                              args.at(1) == "--before" || args.at(1) == "--radius")) {
+    if (args.at(1) == "--radius") radius = args.at(2);
     if (args.at(1) == "--repeat") repeat = std::max(1, args.at(2).toInt());
     if (args.at(1) == "--grab") grab = args.at(2);
     if (args.at(1) == "--view") view = cnc::ViewNamed(args.at(2));
+    if (args.at(1) == "--before") known = (before = cnc::ViewNamed(args.at(2))).has_value();
     args.remove(1, 2);
   }
-  if (args.size() != 2 || !view) {
-    std::fprintf(stderr, "usage: window_run [--repeat N] [--grab PNG] [--view Cut|Depth|3D] PROGRAM\n");
+  if (args.size() != 2 || !view || !known) {
+    std::fprintf(stderr,
+                 "usage: window_run [--repeat N] [--grab PNG] [--radius R] [--view Cut|Depth|3D] "
+                 "[--before Cut|Depth|3D] PROGRAM\n");
     return 2;
   }
   // The window's defaults, not what a user's settings remember (a radius, a view that carves the
@@ -59,13 +69,14 @@ int main(int argc, char* argv[]) {
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
   cnc::TForm1 form;
-  form.Views().Show(*view);
+  form.Views().Show(before.value_or(*view));
   form.show();
   // Let the window come up on the screen before the clock starts.
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 300)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  if (!radius.isEmpty()) form.TypeRadius(radius);
   form.OpenProgram(args.at(1));
   if (!form.DrawEnabled()) {
     std::fprintf(stderr, "window_run: cannot open %s\n", qPrintable(args.at(1)));
@@ -74,6 +85,12 @@ int main(int argc, char* argv[]) {
   // The buttons as the user clicks them, found by their design names.
   QPushButton* draw = form.findChild<QPushButton*>("LineButton");
   if (form.StepRunCaption() == "STEP") form.findChild<QPushButton*>("Step_Run")->click();  // RUN: no pause after the moves
+  if (before) {
+    draw->click();
+    form.Views().Show(*view);
+    settle.restart();
+    while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
   std::string times, cpuTimes;
   for (int i = 0; i < repeat; ++i) {
     QElapsedTimer clock;

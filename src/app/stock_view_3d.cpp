@@ -4,9 +4,11 @@
 // context Qt hands out understands, Mesa's software renderer included.
 #include "app/stock_view_3d.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -17,9 +19,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // About 100 x 100 while the view moves: orbiting the demo's stock (3735 x 2868 cells) in the window's
-// 880 x 496 view under Xvfb on Mesa's software renderer took 31.5-33 ms of processor time a frame at
-// 40,000 vertices (16-22 frames a second on a busy two-core machine) and 21-23 ms at 10,000
-// (30-34 frames a second on the same machine); below that the frame's fixed cost dominates.
+// 880 x 458 view under Xvfb on Mesa's software renderer takes 11-13 ms of processor time a frame at
+// 10,000 vertices (47-56 frames a second on a busy two-core machine), 16 ms at 20,000 and 24 ms at
+// 40,000 (about 28 frames a second); below that the frame's fixed cost dominates.
 constexpr int64_t kMovingVertices = 10 * 1000;
 constexpr int64_t kStillVertices = 1100 * 1000;   // about 1000 x 1000
 
@@ -59,8 +61,8 @@ double Radians(double deg) { return deg * kPi / 180; }
 
 bool StockView3D::Available() {
   static const bool available = [] {
-    // Platforms that draw windows into plain images have no surface an OpenGL widget can be
-    // composed onto, even where a context can be made (the offscreen platform under X does).
+    // Platforms that draw windows into plain images have no surface an OpenGL window can draw
+    // onto, even where a context can be made (the offscreen platform under X does).
     const QString platform = QGuiApplication::platformName();
     if (platform == "offscreen" || platform == "minimal" || platform == "vnc" || platform == "linuxfb") return false;
     QOpenGLContext probe;
@@ -69,7 +71,11 @@ bool StockView3D::Available() {
   return available;
 }
 
-StockView3D::StockView3D(QWidget* parent) : QOpenGLWidget(parent) {
+StockView3D::StockView3D(QWindow* parent) : QOpenGLWindow(NoPartialUpdate, parent) {
+  // The surface needs a depth buffer; an OpenGL window, unlike the widget, has none unless asked.
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setDepthBufferSize(24);
+  setFormat(format);
   moving_.budget = kMovingVertices;
   still_.budget = kStillVertices;
   settle_.setSingleShot(true);
@@ -78,8 +84,6 @@ StockView3D::StockView3D(QWidget* parent) : QOpenGLWidget(parent) {
     isMoving_ = false;
     update();
   });
-  setMinimumSize(160, 120);
-  setFocusPolicy(Qt::StrongFocus);
 }
 
 StockView3D::~StockView3D() {
@@ -168,6 +172,14 @@ void StockView3D::SetMoving(bool moving) {
   } else {
     update();
   }
+}
+
+void StockView3D::DrawNow() {
+  if (!isExposed()) return;
+  update();
+  // The update request an OpenGL window answers by drawing, sent at once instead of queued.
+  QEvent request(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(this, &request);
 }
 
 double StockView3D::SceneRadius() const {
@@ -383,6 +395,9 @@ void StockView3D::BuildTool() {
 }
 
 void StockView3D::paintGL() {
+  const qreal ratio = devicePixelRatio();
+  glViewport(0, 0, static_cast<GLsizei>(std::lround(width() * ratio)),
+             static_cast<GLsizei>(std::lround(height() * ratio)));
   glClearColor(0.93f, 0.94f, 0.96f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   drawnStride_ = 0;
@@ -431,6 +446,7 @@ void StockView3D::Moved() {
 }
 
 void StockView3D::mousePressEvent(QMouseEvent* e) {
+  emit Pressed();
   dragButton_ = e->button();
   lastMouse_ = e->position().toPoint();
   isMoving_ = true;

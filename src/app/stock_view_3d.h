@@ -1,15 +1,21 @@
-// The 3D view of the stock: the height map as a lit surface (Qt's OpenGL widget; it runs on Mesa's
-// software renderer too), orbited by a left drag, zoomed by the wheel, panned by a right or middle
-// drag, home again on a double click; the tool at its position and the programmed path as thin
-// lines (switchable). While the view moves it draws a coarser mesh, so orbiting stays smooth on a
-// 4096 x 4096 map; standing still it draws the fine one.
+// The 3D view of the stock: the height map as a lit surface (an OpenGL window of its own, which
+// the window embeds with a window container; it runs on Mesa's software renderer too), orbited by
+// a left drag, zoomed by the wheel, panned by a right or middle drag, home again on a double
+// click; the tool at its position and the programmed path as thin lines (switchable). While the
+// view moves it draws a coarser mesh, so orbiting stays smooth on a 4096 x 4096 map; standing
+// still it draws the fine one.
+//
+// It is a native window rather than an OpenGL widget: an OpenGL widget anywhere in a window makes
+// Qt compose the whole window through OpenGL, which on a software renderer slows every repaint of
+// the window (a run's drawing too) even after the 3D view is hidden again. A window of its own
+// leaves the rest of the window drawn as before.
 #pragma once
 
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 #include <QPoint>
 #include <QTimer>
 #include <QVector3D>
@@ -29,19 +35,19 @@ struct PathLine {
   bool rapid;  // G00: drawn lighter
 };
 
-class StockView3D : public QOpenGLWidget, protected QOpenGLFunctions {
+class StockView3D : public QOpenGLWindow, protected QOpenGLFunctions {
   Q_OBJECT
 
  public:
-  explicit StockView3D(QWidget* parent = nullptr);
+  explicit StockView3D(QWindow* parent = nullptr);
   ~StockView3D() override;
 
-  // Whether this platform can give the view an OpenGL context at all. Qt's OpenGL widget shown on
-  // a platform without one (the offscreen platform, a bare remote session) brings the window
-  // down, so create the view only when this says yes and show a note in its place otherwise.
+  // Whether this platform can give the view an OpenGL context at all. An OpenGL window shown on a
+  // platform without one (the offscreen platform, a bare remote session) brings the window down,
+  // so create the view only when this says yes and show a note in its place otherwise.
   static bool Available();
 
-  // The map to show; not owned: it must stay alive while shown and change only on this widget's
+  // The map to show; not owned: it must stay alive while shown and change only on this view's
   // thread, followed by HeightMapChanged. nullptr shows nothing. A new map brings the home view.
   void SetHeightMap(const HeightMap* map);
   void HeightMapChanged(const CellRect& cells);  // these cells changed (a run under way)
@@ -70,10 +76,16 @@ class StockView3D : public QOpenGLWidget, protected QOpenGLFunctions {
   // Whether the view counts as moving (a drag, or a wheel turn less than a moment ago); a bench
   // sets it to draw frame after frame as an orbit does.
   void SetMoving(bool moving);
+  // Draws a frame now, if the view is on the screen (update() draws one when the event loop next
+  // runs).
+  void DrawNow();
   int32_t DrawnStride() const { return drawnStride_; }  // the mesh stride of the last frame, 0: none
   int64_t FramesDrawn() const { return framesDrawn_; }  // frames that drew the stock
   bool GlReady() const { return glReady_; }
   QString GlProblem() const { return glProblem_; }
+
+ signals:
+  void Pressed();  // a mouse button went down in the view (its page in the window takes the keyboard focus)
 
  protected:
   void initializeGL() override;

@@ -69,6 +69,9 @@ TStockViews::TStockViews(QFrame& frame, QBoxLayout& layout, TPaintBox& paintBox,
   layout.addWidget(depth_);
   page3d_ = new QWidget(&frame);
   page3d_->setObjectName("Page3D");
+  // A click in the 3D view takes the keyboard focus from the fields, as a click in the other views
+  // does (the view's own window takes none: the window's keys keep working over it).
+  page3d_->setFocusPolicy(Qt::ClickFocus);
   auto* layout3d = new QVBoxLayout(page3d_);
   layout3d->setContentsMargins(0, 0, 0, 0);
   note3d_ = new QLabel(page3d_);
@@ -159,8 +162,10 @@ void TStockViews::PlaceBar() {
   const QRect inner = frame_->contentsRect();
   bar_->move(inner.left() + kBarMargin, inner.top() + kBarMargin);
   bar_->raise();
-  // The depth view's fit keeps the stock clear of the bar.
+  // The depth view's fit keeps the stock clear of the bar. The 3D view is a native window, which
+  // would cover the bar: it starts below it.
   depth_->SetFitTop(bar_->height() + 2 * kBarMargin);
+  page3d_->layout()->setContentsMargins(0, bar_->height() + 2 * kBarMargin, 0, 0);
 }
 
 // The layout sizes only the page shown; the others follow it, so that the cut drawing keeps the
@@ -205,15 +210,23 @@ void TStockViews::SetPathShown(bool shown) {
   if (view3d_ != nullptr) view3d_->SetPathVisible(shown);
 }
 
-// Made on first use: an OpenGL widget in the window changes how the whole window is composed, which
-// a window that never shows 3D need not pay for.
+// Made on first use: the OpenGL context and the stock's meshes cost memory and time a window that
+// never shows 3D need not pay. The view is a window of its own in a container, so the rest of the
+// window keeps being drawn without OpenGL. It takes no keyboard focus: the window's keys go on
+// reaching the window's controls while the pointer is over it.
 void TStockViews::Make3D() {
   if (view3d_ != nullptr || !StockView3D::Available()) return;
-  view3d_ = new StockView3D(page3d_);
+  view3d_ = new StockView3D;
   view3d_->setObjectName("StockView3D");
+  view3d_->setFlag(Qt::WindowDoesNotAcceptFocus);
   view3d_->SetPathVisible(pathShown_);
   if (running_ && attached_) view3d_->SetMoving(true);
-  page3d_->layout()->addWidget(view3d_);
+  container3d_ = QWidget::createWindowContainer(view3d_, page3d_);  // it owns the view
+  container3d_->setObjectName("StockView3DContainer");
+  container3d_->setMinimumSize(160, 120);
+  container3d_->setFocusPolicy(Qt::NoFocus);
+  connect(view3d_, &StockView3D::Pressed, page3d_, [this] { page3d_->setFocus(Qt::MouseFocusReason); });
+  page3d_->layout()->addWidget(container3d_);
   if (shownStock_) {
     shownGrid_ = stock_.Map().Grid();
     view3d_->SetHeightMap(&stock_.Map());
@@ -295,7 +308,7 @@ void TStockViews::Follow() {
   ShowTool(false);
   if (QWidget* page = pages_[static_cast<int>(shown_)]; shown_ != DrawingView::kCut && page->isVisible()) {
     page->repaint();
-    if (view3d_ != nullptr && shown_ == DrawingView::k3D) view3d_->repaint();
+    if (view3d_ != nullptr && shown_ == DrawingView::k3D) view3d_->DrawNow();
   }
   follow_.setInterval(static_cast<int>(std::clamp<qint64>(took.elapsed() * 10, kRunRefreshMillis, kSlowestRefreshMillis)));
 }
@@ -381,7 +394,7 @@ void TStockViews::UpdateNotes() {
   }
   // Until a stock is carved the 3D page shows the note in place of an empty view.
   note3d_->setVisible(view3d_ == nullptr || !shownStock_);
-  if (view3d_ != nullptr) view3d_->setVisible(shownStock_);
+  if (container3d_ != nullptr) container3d_->setVisible(shownStock_);
 }
 
 double TStockViews::StepsPerMm() const {

@@ -1,7 +1,8 @@
 // TStockViews: the drawing area's three views and the stock they show. "Cut" is the drawing the
 // run makes; "Depth" the stock's height map as shaded relief (TDepthBox); "3D" the stock as a lit
-// surface with the tool and the programmed path (StockView3D, made the first time it is chosen, and
-// only where the platform can give it OpenGL). The selector and the tool's end (flat or ball) sit
+// surface with the tool and the programmed path (StockView3D, an OpenGL window of its own in a
+// window container, made the first time it is chosen, and only where the platform can give it
+// OpenGL). The selector and the tool's end (flat or ball) sit
 // in a small bar over the drawing's upper right corner, so the drawing keeps its size.
 //
 // The stock costs a run time and memory, so a run carves one only when the user wants to see it:
@@ -82,6 +83,7 @@ class TStockViews : public QObject {
   bool HasStock() const { return shownStock_; }  // a run has carved the stock the views show
   TDepthBox* DepthBox() const { return depth_; }
   StockView3D* View3D() const { return view3d_; }  // null until 3D is first shown, or without OpenGL
+  QWidget* Container3D() const { return container3d_; }  // the widget that holds it in the window
   QString Note3D() const;                          // what the 3D page says instead of the view
 
  signals:
@@ -127,6 +129,7 @@ class TStockViews : public QObject {
   QWidget* page3d_ = nullptr;
   QLabel* note3d_ = nullptr;
   StockView3D* view3d_ = nullptr;
+  QWidget* container3d_ = nullptr;
 };
 
 }  // namespace cnc

@@ -3,6 +3,7 @@
 // pointer against a hand-worked plunge, the depth view's pixels against the stock's own height
 // map (fitted and zoomed), a rapid move through the stock marked in the program pane, and the 3D
 // view in the window (under Xvfb, where it can have OpenGL).
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QSettings>
@@ -310,6 +311,39 @@ TEST_F(StockView3DInWindow, TheToolFollowsTheMachine) {
   ASSERT_GE(tool.size(), 3u);
   EXPECT_EQ(tool, machine);
   EXPECT_EQ(machine[1], QVector3D(2000, 2000, -300));  // the plunge's foot
+}
+
+// The 3D view is a window of its own inside the window: it starts below the view bar, which it
+// would cover otherwise; a click in it takes the keyboard focus from a field, as a click in the
+// other views does, and the window's keys keep working with the focus there.
+TEST_F(StockView3DInWindow, LeavesTheBarTheFocusAndTheKeysToTheWindow) {
+  form->TypeRadius("20");
+  Open(kPlunge);
+  RunIn("View3D");
+  StockView3D* view = Views().View3D();
+  ASSERT_NE(view, nullptr);
+  QWidget* container = Views().Container3D();
+  ASSERT_TRUE(container->isVisible());
+  QWidget* bar = Control("ViewBar");
+  const QRect shown(container->mapTo(form.get(), QPoint()), container->size());
+  const QRect barRect(bar->mapTo(form.get(), QPoint()), bar->size());
+  EXPECT_FALSE(shown.intersects(barRect)) << "the 3D view covers the bar";
+  EXPECT_EQ(shown.width(), Views().Page(DrawingView::k3D)->width());
+
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  auto* find = Control<QLineEdit>("FindField");
+  find->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(find->hasFocus());
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() / 2));
+  EXPECT_FALSE(find->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), Views().Page(DrawingView::k3D));
+  // R switches between STEP and RUN: the key reaches the window's shortcuts.
+  const QString caption = form->StepRunCaption();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
+  EXPECT_NE(form->StepRunCaption(), caption);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
+  EXPECT_EQ(form->StepRunCaption(), caption);
 }
 
 }  // namespace
