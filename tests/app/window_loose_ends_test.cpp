@@ -61,6 +61,21 @@ TEST_F(Readout, SaysWhatItShowsAndIsClearedByAnotherProgram) {
   EXPECT_TRUE(inked);
 }
 
+// An ISO program's Z counts steps of 0.01 mm: the end of a clicked line shows it in millimetres,
+// as the machine's readout does during the run, not as a count of steps.
+TEST_F(Readout, AnIsoLineEndShowsZInMillimetres) {
+  Open("G21 G90\nG0 X0 Y0 Z5\nG1 Z-1.5 F100\nX10\nG0 Z15\nM30\n", "plate.ngc");
+  SetRunMode();
+  ClickDraw();
+  TReadout* r = Control<TReadout>("StaticText1");
+  EXPECT_EQ(r->Fields(), QStringList({"10.00", "0.00", "15.00"}));
+  ClickRow(*form, 4);
+  EXPECT_EQ(r->Caption(), "end of line 4, mm");
+  EXPECT_EQ(r->Fields(), QStringList({"10.00", "0.00", "-1.50"}));
+  ClickRow(*form, 5);
+  EXPECT_EQ(r->Fields(), QStringList({"10.00", "0.00", "15.00"}));
+}
+
 // The run's string puts a four-character Z straight after Y ("600.00-100"); the readout keeps a
 // character's gap between them, and nothing is drawn in it.
 TEST_F(Readout, ALongZDoesNotRunIntoY) {
