@@ -84,6 +84,15 @@ uint8_t Stock::TakeEvents() {
   return events;
 }
 
+void Stock::MoveEnded(const StockMoveEnd& move) {
+  if (const uint8_t told = EventsTold(TakeEvents(), move.rapid); told != 0) met_.push_back({move, told});
+}
+
+void Stock::Sync(std::vector<StockMoveEvents>& met) {
+  met.insert(met.end(), met_.begin(), met_.end());
+  met_.clear();
+}
+
 bool Stock::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep) {
   chordOpen_ = false;
   chordSteps_.clear();
@@ -94,6 +103,7 @@ bool Stock::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep
   placed_ = false;
   removed_ = false;
   belowBottom_ = false;
+  met_.clear();
   changed_ = CellRect{};
   return made;
 }
@@ -114,6 +124,7 @@ void Stock::Reset() {
   placed_ = false;
   removed_ = false;
   belowBottom_ = false;
+  met_.clear();
   changed_ = CellRect{};
 }
 

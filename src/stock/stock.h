@@ -62,8 +62,12 @@ class Stock : public StockSink {
   // seen this way), and whether a cut went below the stock's bottom; both cleared by asking.
   bool TakeRemoved();
   bool TakeBelowBottom();
-  // Both at once, as kStockRemoved and kStockBelowBottom (StockSink).
-  uint8_t TakeEvents() override;
+  // Both at once, as kStockRemoved and kStockBelowBottom.
+  uint8_t TakeEvents();
+  // StockSink: the events of each move taken at its end, the ones told kept until Sync. The cuts
+  // are made by the calls themselves, so Sync has nothing to wait for.
+  void MoveEnded(const StockMoveEnd& move) override;
+  void Sync(std::vector<StockMoveEvents>& met) override;
   // The cells changed since last asked (for a view that redraws only those), cleared by asking.
   CellRect TakeChanged();
   // Everything back to uncut material, nothing remembered of the tool's place.
@@ -93,6 +97,7 @@ class Stock : public StockSink {
   int32_t lastLevel_ = 0;
   bool removed_ = false;
   bool belowBottom_ = false;
+  std::vector<StockMoveEvents> met_;
   CellRect changed_;
   // The flat end's one-step shapes, by direction and the start's place within its cell; kept for
   // pitches up to kShapePitch (finer grids uncover more cells a step, coarser ones few rows).

@@ -1,0 +1,93 @@
+// A stock cut on a thread of its own: the run hands its calls (runs, steps, tool changes, the ends
+// of moves) to StockWorker, which gathers them into large batches and passes each batch to one
+// worker thread through a short queue; the worker makes the calls on the Stock in the order they
+// were made, so the map comes out exactly as if the run had cut it itself. The run's thread goes
+// on with the next moves meanwhile: the cutting costs its time only while the queue is full.
+//
+// Everything that reads the stock (the map, what changed, the error of Prepare) does so after Sync,
+// when the worker has made every call handed to it and waits for more; the run's thread makes the
+// next call, the worker is idle until then. The thread is started with the first batch and ended
+// by the destructor, which waits for it.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "state/stock_sink.h"
+#include "stock/stock.h"
+
+namespace cnc {
+
+class StockWorker final : public StockSink {
+ public:
+  // Calls gathered into one batch, and batches that may wait in the queue: the run waits for room
+  // beyond that, so the calls not yet cut take about kQueuedBatches × kBatchCalls × 28 bytes.
+  static constexpr size_t kBatchCalls = 8192;
+  static constexpr size_t kQueuedBatches = 8;
+
+  explicit StockWorker(Stock& stock) : stock_(stock) {}
+  ~StockWorker() override;
+  StockWorker(const StockWorker&) = delete;
+  StockWorker& operator=(const StockWorker&) = delete;
+
+  // Waits for the calls before, then makes the stock on the caller's thread: its error is known
+  // at once.
+  std::string Prepare(const StockArea& area, const StockSettings& settings) override;
+  void SetToolRadius(int32_t radiusSteps) override;
+  void CutRun(ToolPoint from, ToolPoint to) override { Add(Call::kRun, from, to); }
+  void CutStep(ToolPoint from, ToolPoint to) override { Add(Call::kStep, from, to); }
+  void MoveEnded(const StockMoveEnd& move) override;
+  // Hands the batch being gathered to the worker and waits until it has made every call; then the
+  // stock may be read. A std::bad_alloc the worker met is thrown here (the calls after it were
+  // not made).
+  void Sync(std::vector<StockMoveEvents>& met) override;
+
+  // Whether the calls are cut on a thread of their own (false when no thread could be started:
+  // then each batch is cut on the caller's thread as it is handed over).
+  bool Threaded() const { return threaded_; }
+
+ private:
+  struct Call {
+    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd };
+    Kind kind;
+    ToolPoint from, to;  // kTool: the radius in from.x
+  };
+  struct Batch {
+    std::vector<Call> calls;
+    std::vector<StockMoveEnd> ends;  // one for each kMoveEnd call, in order
+  };
+
+  void Add(Call::Kind kind, ToolPoint from, ToolPoint to) {
+    filling_.calls.push_back(Call{kind, from, to});
+    if (filling_.calls.size() >= kBatchCalls) Hand();
+  }
+  void Hand();  // the batch being gathered to the worker (waits while the queue is full)
+  void Work();  // the worker thread
+  // Makes a batch's calls on the stock; the ends of moves that met something to `met`.
+  void Apply(const Batch& batch, std::vector<StockMoveEvents>& met);
+
+  Stock& stock_;
+  Batch filling_;  // the run's thread only
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // the worker waits for a batch or the end
+  std::condition_variable room_;  // the run waits for room in the queue, or for the worker to finish
+  std::deque<Batch> queue_;
+  std::vector<Batch> spare_;                // emptied batches, their memory kept for the next
+  std::vector<StockMoveEvents> met_;        // found by the worker, not yet taken by Sync
+  std::exception_ptr failed_;               // what stopped the worker's cutting
+  bool busy_ = false;                       // the worker is cutting a batch it took
+  bool ending_ = false;                     // the destructor: the worker leaves
+  bool started_ = false;
+  bool threaded_ = true;
+  std::thread thread_;
+};
+
+}  // namespace cnc
