@@ -34,6 +34,7 @@ void StockWorker::MoveEnded(const StockMoveEnd& move) {
 
 void StockWorker::Hand() {
   if (filling_.calls.empty()) return;
+  fillingWork_ = 0;
   if (!started_) {
     started_ = true;
     spare_.reserve(kQueuedBatches + 2);
@@ -62,7 +63,7 @@ void StockWorker::Hand() {
     failure = std::exchange(failed_, nullptr);
   }
   work_.notify_one();
-  if (filling_.calls.capacity() < kBatchCalls) filling_.calls.reserve(kBatchCalls);
+  if (filling_.calls.capacity() < static_cast<size_t>(kBatchWork)) filling_.calls.reserve(kBatchWork);
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -10,6 +10,7 @@
 // by the destructor, which waits for it.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +28,13 @@ namespace cnc {
 
 class StockWorker final : public StockSink {
  public:
-  // Calls gathered into one batch, and batches that may wait in the queue: the run waits for room
-  // beyond that, so the calls not yet cut take about kQueuedBatches × kBatchCalls × 28 bytes.
-  static constexpr size_t kBatchCalls = 8192;
+  // A batch is handed over when its work reaches kBatchWork: a step, a tool change or a move's end
+  // counts one, a straight run one more for every kRunStepsPerWork steps of its length (a long
+  // run lowers many cells, and the worker should have it early). At most kQueuedBatches wait in
+  // the queue: the run waits for room beyond that, so the calls not yet cut take at most about
+  // kQueuedBatches × kBatchWork × 28 bytes.
+  static constexpr int64_t kBatchWork = 8192;
+  static constexpr int64_t kRunStepsPerWork = 8;
   static constexpr size_t kQueuedBatches = 8;
 
   explicit StockWorker(Stock& stock) : stock_(stock) {}
@@ -41,7 +46,11 @@ class StockWorker final : public StockSink {
   // at once.
   std::string Prepare(const StockArea& area, const StockSettings& settings) override;
   void SetToolRadius(int32_t radiusSteps) override;
-  void CutRun(ToolPoint from, ToolPoint to) override { Add(Call::kRun, from, to); }
+  void CutRun(ToolPoint from, ToolPoint to) override {
+    const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+    const int64_t length = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    Add(Call::kRun, from, to, 1 + length / kRunStepsPerWork);
+  }
   void CutStep(ToolPoint from, ToolPoint to) override { Add(Call::kStep, from, to); }
   void MoveEnded(const StockMoveEnd& move) override;
   // Hands the batch being gathered to the worker and waits until it has made every call; then the
@@ -64,9 +73,10 @@ class StockWorker final : public StockSink {
     std::vector<StockMoveEnd> ends;  // one for each kMoveEnd call, in order
   };
 
-  void Add(Call::Kind kind, ToolPoint from, ToolPoint to) {
+  void Add(Call::Kind kind, ToolPoint from, ToolPoint to, int64_t work = 1) {
     filling_.calls.push_back(Call{kind, from, to});
-    if (filling_.calls.size() >= kBatchCalls) Hand();
+    fillingWork_ += work;
+    if (fillingWork_ >= kBatchWork) Hand();
   }
   void Hand();  // the batch being gathered to the worker (waits while the queue is full)
   void Work();  // the worker thread
@@ -75,6 +85,7 @@ class StockWorker final : public StockSink {
 
   Stock& stock_;
   Batch filling_;  // the run's thread only
+  int64_t fillingWork_ = 0;
 
   std::mutex mutex_;
   std::condition_variable work_;  // the worker waits for a batch or the end

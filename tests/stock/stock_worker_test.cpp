@@ -145,7 +145,7 @@ TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
   EXPECT_TRUE(std::ranges::any_of(truthMet, [](const StockMoveEvents& e) { return e.events & kStockBelowBottom; }));
 }
 
-// Lengths around one batch, several, and beyond a full queue (StockWorker::kBatchCalls ×
+// Lengths around one batch, several, and beyond a full queue (StockWorker::kBatchWork ×
 // kQueuedBatches), with Syncs on and off batch boundaries.
 INSTANTIATE_TEST_SUITE_P(Walks, WorkerWalk,
                          ::testing::Combine(::testing::Values(CallWalk{1, 3000, 0}, CallWalk{2, 8193, 4096},
