@@ -20,7 +20,12 @@ std::string StockWorker::Prepare(const StockArea& area, const StockSettings& set
   // What a pass before left unasked belongs to it, not to the fresh stock.
   std::vector<StockMoveEvents> before;
   Sync(before);
-  return stock_.Prepare(area, settings);
+  std::string error = stock_.Prepare(area, settings, false);
+  if (error.empty()) {
+    Add(Call::kFill, ToolPoint{}, ToolPoint{});
+    Hand();  // at once: the worker writes the cells while the run begins
+  }
+  return error;
 }
 
 void StockWorker::SetToolRadius(int32_t radiusSteps) {
@@ -54,7 +59,7 @@ void StockWorker::Hand() {
   std::exception_ptr failure;
   {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return queue_.size() < kQueuedBatches; });
+    if (queue_.size() >= kQueuedBatches) room_.wait(lock, [this] { return queue_.size() <= kQueuedBatches / 2; });
     queue_.push_back(std::exchange(filling_, Batch{}));
     if (!spare_.empty()) {
       filling_ = std::move(spare_.back());
@@ -114,7 +119,8 @@ void StockWorker::Work() {
     met.clear();
     if (failure != nullptr && failed_ == nullptr) failed_ = failure;
     busy_ = false;
-    room_.notify_all();
+    // The run waits for half the queue, or (Sync) for all of it to be cut.
+    if (queue_.size() <= kQueuedBatches / 2) room_.notify_all();
   }
 }
 
@@ -133,6 +139,9 @@ void StockWorker::Apply(const Batch& batch, std::vector<StockMoveEvents>& met) {
         break;
       case Call::kMoveEnd:
         stock_.MoveEnded(batch.ends[end++]);
+        break;
+      case Call::kFill:
+        stock_.FillMap();
         break;
     }
   }

@@ -31,11 +31,12 @@ class StockWorker final : public StockSink {
   // A batch is handed over when its work reaches kBatchWork: a step, a tool change or a move's end
   // counts one, a straight run one more for every kRunStepsPerWork steps of its length (a long
   // run lowers many cells, and the worker should have it early). At most kQueuedBatches wait in
-  // the queue: the run waits for room beyond that, so the calls not yet cut take at most about
-  // kQueuedBatches × kBatchWork × 28 bytes.
-  static constexpr int64_t kBatchWork = 8192;
+  // the queue, so the calls not yet cut take at most about kQueuedBatches × kBatchWork × 28 bytes;
+  // a run that finds the queue full waits until the worker has taken half of it (woken once for
+  // many batches: on a busy machine every wake may wait for a processor).
+  static constexpr int64_t kBatchWork = 4096;
   static constexpr int64_t kRunStepsPerWork = 8;
-  static constexpr size_t kQueuedBatches = 8;
+  static constexpr size_t kQueuedBatches = 32;
 
   explicit StockWorker(Stock& stock) : stock_(stock) {}
   ~StockWorker() override;
@@ -43,7 +44,7 @@ class StockWorker final : public StockSink {
   StockWorker& operator=(const StockWorker&) = delete;
 
   // Waits for the calls before, then makes the stock on the caller's thread: its error is known
-  // at once.
+  // at once. Its cells are written by the worker, as its first call: the run goes on meanwhile.
   std::string Prepare(const StockArea& area, const StockSettings& settings) override;
   void SetToolRadius(int32_t radiusSteps) override;
   void CutRun(ToolPoint from, ToolPoint to) override {
@@ -64,7 +65,7 @@ class StockWorker final : public StockSink {
 
  private:
   struct Call {
-    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd };
+    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd, kFill };
     Kind kind;
     ToolPoint from, to;  // kTool: the radius in from.x
   };
