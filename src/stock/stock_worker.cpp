@@ -42,7 +42,7 @@ void StockWorker::Hand() {
   fillingWork_ = 0;
   if (!started_) {
     started_ = true;
-    spare_.reserve(kQueuedBatches + 2);
+    spare_.reserve(kSpareBatches);
     try {
       thread_ = std::thread([this] { Work(); });
     } catch (const std::system_error&) {
@@ -59,7 +59,8 @@ void StockWorker::Hand() {
   std::exception_ptr failure;
   {
     std::unique_lock lock(mutex_);
-    if (queue_.size() >= kQueuedBatches) room_.wait(lock, [this] { return queue_.size() <= kQueuedBatches / 2; });
+    if (queuedCalls_ >= kQueuedCalls) room_.wait(lock, [this] { return queuedCalls_ <= kQueuedCalls / 2; });
+    queuedCalls_ += filling_.calls.size();
     queue_.push_back(std::exchange(filling_, Batch{}));
     if (!spare_.empty()) {
       filling_ = std::move(spare_.back());
@@ -107,12 +108,14 @@ void StockWorker::Work() {
         failure = std::current_exception();
       }
     }
+    const size_t calls = batch.calls.size();
     batch.calls.clear();
     batch.ends.clear();
     lock.lock();
+    queuedCalls_ -= calls;
     try {
       met_.insert(met_.end(), met.begin(), met.end());
-      spare_.push_back(std::move(batch));
+      if (spare_.size() < kSpareBatches) spare_.push_back(std::move(batch));
     } catch (...) {
       if (failure == nullptr) failure = std::current_exception();
     }
@@ -120,7 +123,7 @@ void StockWorker::Work() {
     if (failure != nullptr && failed_ == nullptr) failed_ = failure;
     busy_ = false;
     // The run waits for half the queue, or (Sync) for all of it to be cut.
-    if (queue_.size() <= kQueuedBatches / 2) room_.notify_all();
+    if (queuedCalls_ <= kQueuedCalls / 2) room_.notify_all();
   }
 }
 

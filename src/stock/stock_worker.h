@@ -30,13 +30,16 @@ class StockWorker final : public StockSink {
  public:
   // A batch is handed over when its work reaches kBatchWork: a step, a tool change or a move's end
   // counts one, a straight run one more for every kRunStepsPerWork steps of its length (a long
-  // run lowers many cells, and the worker should have it early). At most kQueuedBatches wait in
-  // the queue, so the calls not yet cut take at most about kQueuedBatches × kBatchWork × 28 bytes;
-  // a run that finds the queue full waits until the worker has taken half of it (woken once for
-  // many batches: on a busy machine every wake may wait for a processor).
+  // run lowers many cells, and the worker should have it early). The queue holds up to
+  // kQueuedCalls calls (28 bytes each), however much cutting they ask for: a program's phases
+  // alternate between many cheap calls the run makes quickly (the steps of an arc) and long runs
+  // it takes its time to step, and the worker catches up in the latter with the former. A run that
+  // finds the queue full waits until the worker has cut half of it (woken once for many batches:
+  // on a busy machine every wake may wait for a processor).
   static constexpr int64_t kBatchWork = 4096;
   static constexpr int64_t kRunStepsPerWork = 8;
-  static constexpr size_t kQueuedBatches = 32;
+  static constexpr size_t kQueuedCalls = size_t{1} << 17;
+  static constexpr size_t kSpareBatches = 16;  // emptied batches kept for reuse
 
   explicit StockWorker(Stock& stock) : stock_(stock) {}
   ~StockWorker() override;
@@ -93,6 +96,7 @@ class StockWorker final : public StockSink {
   std::condition_variable room_;  // the run waits for room in the queue, or for the worker to finish
   std::deque<Batch> queue_;
   std::vector<Batch> spare_;                // emptied batches, their memory kept for the next
+  size_t queuedCalls_ = 0;                  // in the queue and in the batch being cut
   std::vector<StockMoveEvents> met_;        // found by the worker, not yet taken by Sync
   std::exception_ptr failed_;               // what stopped the worker's cutting
   bool busy_ = false;                       // the worker is cutting a batch it took

@@ -145,11 +145,11 @@ TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
   EXPECT_TRUE(std::ranges::any_of(truthMet, [](const StockMoveEvents& e) { return e.events & kStockBelowBottom; }));
 }
 
-// Lengths around one batch, several, and beyond a full queue (StockWorker::kBatchWork ×
-// kQueuedBatches), with Syncs on and off batch boundaries.
+// Lengths around one batch, several, and beyond a full queue (StockWorker::kQueuedCalls), with
+// Syncs on and off batch boundaries.
 INSTANTIATE_TEST_SUITE_P(Walks, WorkerWalk,
                          ::testing::Combine(::testing::Values(CallWalk{1, 3000, 0}, CallWalk{2, 8193, 4096},
-                                                              CallWalk{3, 40000, 7919}, CallWalk{4, 100000, 0},
+                                                              CallWalk{3, 40000, 7919}, CallWalk{4, 300000, 0},
                                                               CallWalk{5, 100000, 65536}),
                                             ::testing::Values(ToolEnd::Flat, ToolEnd::Ball)));
 
