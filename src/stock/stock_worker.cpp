@@ -66,7 +66,11 @@ void StockWorker::Hand() {
       filling_ = std::move(spare_.back());
       spare_.pop_back();
     }
-    failure = std::exchange(failed_, nullptr);
+    // Told once, here; the worker passes over the calls still queued until Sync has seen it end.
+    if (failed_ != nullptr && !failureTold_) {
+      failure = failed_;
+      failureTold_ = true;
+    }
   }
   work_.notify_one();
   if (filling_.calls.capacity() < static_cast<size_t>(kBatchWork)) filling_.calls.reserve(kBatchWork);
@@ -82,6 +86,7 @@ void StockWorker::Sync(std::vector<StockMoveEvents>& met) {
     met.insert(met.end(), met_.begin(), met_.end());
     met_.clear();
     failure = std::exchange(failed_, nullptr);
+    if (std::exchange(failureTold_, false)) failure = nullptr;
   }
   if (failure) std::rethrow_exception(failure);
 }
@@ -97,7 +102,7 @@ void StockWorker::Work() {
     queue_.pop_front();
     busy_ = true;
     // After a failure the calls are not made (they would cut a map that lacks the ones before)
-    // until the run's thread has taken it.
+    // until Sync has found the queue empty and taken it.
     const bool cut = failed_ == nullptr;
     lock.unlock();
     std::exception_ptr failure;

@@ -99,6 +99,7 @@ class StockWorker final : public StockSink {
   size_t queuedCalls_ = 0;                  // in the queue and in the batch being cut
   std::vector<StockMoveEvents> met_;        // found by the worker, not yet taken by Sync
   std::exception_ptr failed_;               // what stopped the worker's cutting
+  bool failureTold_ = false;                // thrown by Hand already: Sync only clears it
   bool busy_ = false;                       // the worker is cutting a batch it took
   bool ending_ = false;                     // the destructor: the worker leaves
   bool started_ = false;
