@@ -40,6 +40,7 @@ void StockWorker::MoveEnded(const StockMoveEnd& move) {
 void StockWorker::Hand() {
   if (filling_.calls.empty()) return;
   fillingWork_ = 0;
+  grouping_ = false;
   if (!started_) {
     started_ = true;
     spare_.reserve(kSpareBatches);
@@ -116,6 +117,7 @@ void StockWorker::Work() {
     const size_t calls = batch.calls.size();
     batch.calls.clear();
     batch.ends.clear();
+    batch.steps.clear();
     lock.lock();
     queuedCalls_ -= calls;
     try {
@@ -151,6 +153,18 @@ void StockWorker::Apply(const Batch& batch, std::vector<StockMoveEvents>& met) {
       case Call::kFill:
         stock_.FillMap();
         break;
+      case Call::kSteps: {
+        ToolPoint at = c.from;
+        const int32_t unit = c.to.z;
+        const uint8_t* code = batch.steps.data() + c.to.y;
+        for (int32_t k = 0; k < c.to.x; ++k) {
+          const ToolPoint next{at.x + (code[k] & 3) - 1, at.y + ((code[k] >> 2) & 3) - 1,
+                               at.z + (((code[k] >> 4) & 3) - 1) * unit};
+          stock_.CutStep(at, next);
+          at = next;
+        }
+        break;
+      }
     }
   }
   stock_.Sync(met);

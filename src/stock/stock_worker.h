@@ -55,7 +55,28 @@ class StockWorker final : public StockSink {
     const int64_t length = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
     Add(Call::kRun, from, to, 1 + length / kRunStepsPerWork);
   }
-  void CutStep(ToolPoint from, ToolPoint to) override { Add(Call::kStep, from, to); }
+  // Steps that follow each other (each from where the one before ended, Z by one unit of the
+  // group) go over as one call and a byte a step: an arc or a Z move makes millions of them.
+  void CutStep(ToolPoint from, ToolPoint to) override {
+    const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y, dz = int64_t{to.z} - from.z;
+    if (dx < -1 || dx > 1 || dy < -1 || dy > 1 || dz < -kMostZUnit || dz > kMostZUnit) {
+      Add(Call::kStep, from, to);
+      return;
+    }
+    const auto unit = static_cast<int32_t>(dz < 0 ? -dz : dz);
+    if (!grouping_ || from.x != groupEnd_.x || from.y != groupEnd_.y || from.z != groupEnd_.z ||
+        (unit != 0 && groupUnit_ != 0 && unit != groupUnit_))
+      StartSteps(from);
+    if (unit != 0 && groupUnit_ == 0) {
+      groupUnit_ = unit;
+      filling_.calls.back().to.z = unit;
+    }
+    const int32_t zSign = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
+    filling_.steps.push_back(static_cast<uint8_t>((dx + 1) | ((dy + 1) << 2) | ((zSign + 1) << 4)));
+    ++filling_.calls.back().to.x;
+    groupEnd_ = to;
+    if (++fillingWork_ >= kBatchWork) Hand();
+  }
   void MoveEnded(const StockMoveEnd& move) override;
   // Hands the batch being gathered to the worker and waits until it has made every call; then the
   // stock may be read. A std::bad_alloc the worker met is thrown here (the calls after it were
@@ -68,16 +89,21 @@ class StockWorker final : public StockSink {
 
  private:
   struct Call {
-    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd, kFill };
+    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd, kFill, kSteps };
     Kind kind;
-    ToolPoint from, to;  // kTool: the radius in from.x
+    // kTool: the radius in from.x. kSteps: the first step's start in from; to.x steps, their codes
+    // from to.y in the batch's steps, to.z the Z unit.
+    ToolPoint from, to;
   };
   struct Batch {
     std::vector<Call> calls;
     std::vector<StockMoveEnd> ends;  // one for each kMoveEnd call, in order
+    std::vector<uint8_t> steps;      // kSteps: a step a byte, X + 1 | (Y + 1) << 2 | (Z sign + 1) << 4
   };
+  static constexpr int64_t kMostZUnit = int64_t{1} << 30;
 
   void Add(Call::Kind kind, ToolPoint from, ToolPoint to, int64_t work = 1) {
+    grouping_ = false;
     filling_.calls.push_back(Call{kind, from, to});
     fillingWork_ += work;
     if (fillingWork_ >= kBatchWork) Hand();
@@ -88,8 +114,17 @@ class StockWorker final : public StockSink {
   void Apply(const Batch& batch, std::vector<StockMoveEvents>& met);
 
   Stock& stock_;
+  void StartSteps(ToolPoint from) {
+    filling_.calls.push_back(Call{Call::kSteps, from, ToolPoint{0, static_cast<int32_t>(filling_.steps.size()), 0}});
+    grouping_ = true;
+    groupUnit_ = 0;
+  }
+
   Batch filling_;  // the run's thread only
   int64_t fillingWork_ = 0;
+  bool grouping_ = false;  // the last call of filling_ is a kSteps group ending at groupEnd_
+  ToolPoint groupEnd_;
+  int32_t groupUnit_ = 0;  // its Z unit, 0 while none of its steps changed Z
 
   std::mutex mutex_;
   std::condition_variable work_;  // the worker waits for a batch or the end
