@@ -12,6 +12,7 @@
 #include "interpreter/program_open.h"
 #include "interpreter/run.h"
 #include "interpreter/work_offset.h"
+#include "motion/stock_feed.h"
 #include "numeric/real.h"
 #include "program/line_source.h"
 #include "state/run_log.h"
@@ -248,6 +249,7 @@ bool TRunSession::WaitForInput() {
   pausedSincePace_ = true;  // the time the user takes is not the machine's
   ShowRunningLine();
   window_.ShowRunText(PauseText());
+  SyncStock(s_);  // the views show the stock as the pause leaves it
   emit Paused();
   // Show the whole move before waiting: the repaint is handled by the wait, which then returns
   // at once; the pause asks again and the next wait sleeps until the user acts.
@@ -276,6 +278,8 @@ void TRunSession::BlockStarted(int32_t fileLine) {
 // ---- Serving the window during a run ----
 
 void TRunSession::ServeInput(Repaint when, QEventLoop::ProcessEventsFlags events) {
+  // The views may read the stock while the window's events are handled: it is cut up to here.
+  SyncStock(s_);
   ShowPendingPosition();
   RepaintDrawing(when);
   QCoreApplication::processEvents(events);

@@ -244,7 +244,7 @@ QString TStockViews::Note3D() const {
 
 void TStockViews::Attach(SimState& s) {
   attached_ = wanted_;
-  s.Stock = attached_ ? &stock_ : nullptr;
+  s.Stock = attached_ ? &carver_ : nullptr;
 }
 
 // While a run carves the stock the 3D view draws its coarse surface, as while it is orbited: the

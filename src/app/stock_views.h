@@ -5,6 +5,10 @@
 // OpenGL). The selector and the tool's end (flat or ball) sit
 // in a small bar over the drawing's upper right corner, so the drawing keeps its size.
 //
+// The stock is cut on a thread of its own (StockWorker) while the run goes on; the session waits for
+// it before every look of the window (SyncStock), so the views read the map only when the worker
+// has cut every move handed to it and waits.
+//
 // The stock costs a run time and memory, so a run carves one only when the user wants to see it:
 // when Depth or 3D is shown at DRAW, or has been chosen since the window opened. A window that has
 // only ever shown the cut drawing runs exactly as before, with no stock attached.
@@ -18,6 +22,7 @@
 #include <optional>
 
 #include "stock/stock.h"
+#include "stock/stock_worker.h"
 
 class QBoxLayout;
 class QButtonGroup;
@@ -107,6 +112,9 @@ class TStockViews : public QObject {
   const SimState& s_;
   const MoveRecord& moves_;
   Stock stock_;
+  // The run cuts stock_ through it, on a thread of its own; the run's session syncs it (SyncStock)
+  // before the window handles its events, so the views read the map only while it waits.
+  StockWorker carver_{stock_};
   DrawingView shown_ = DrawingView::kCut;
   ToolEnd tool_ = ToolEnd::Flat;
   bool pathShown_ = true;

@@ -35,6 +35,7 @@
 #include "state/sim_state.h"
 #include "stock/depth_view.h"
 #include "stock/stock.h"
+#include "stock/stock_worker.h"
 #include "view/run_account.h"
 
 namespace cnc::cli {
@@ -240,9 +241,12 @@ int Run(const CliOptions& o) {
   }
 
   // The stock is cut only when an output shows it: a run without one does not pay for it.
+  // It is cut on a thread of its own while the run goes on; the main pass waits for it at its end,
+  // before the outputs read the map.
   Stock stock;
+  StockWorker carver(stock);
   const bool stockWanted = !o.stockPngPath.empty() || !o.heightmapPath.empty();
-  if (stockWanted) s.Stock = &stock;
+  if (stockWanted) s.Stock = &carver;
 
   if (o.offsetAuto) setup.offset = FindAutoOffset(s, setup).offset;
   ApplyRunSetup(setup, s, &controls);

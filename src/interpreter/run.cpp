@@ -17,6 +17,7 @@
 #include "interpreter/iso_arc.h"
 #include "interpreter/preview_pass.h"
 #include "interpreter/run_stock.h"
+#include "motion/stock_feed.h"
 #include "numeric/real.h"
 #include "program/block_decoder.h"
 #include "program/iso_block_words.h"
@@ -503,6 +504,9 @@ void RunMainPass(SimState& s) {
   s.MainWalk = true;
   s.PrevBlockText.clear();
   MainPassLoop(s);
+  // Whatever ended the pass, the stock has cut every move made before anyone reads it, and what
+  // it met is told.
+  SyncStock(s);
   // A run that went through the program without a single move says why.
   if (s.Account.moves == 0 && !s.StopRequested) s.Account.nothingDrawn = NothingDrawnReason(s);
 }

@@ -2,6 +2,7 @@
 #include "motion/stock_feed.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "numeric/real.h"
 #include "view/run_account.h"
@@ -57,8 +58,18 @@ void StockStraightRun(SimState& s) {
 }
 
 void StockMoveEnded(SimState& s) {
-  const uint8_t events = s.Stock->TakeEvents();
-  if (events != 0) NoteStockEvents(s, events);
+  StockMoveEnd end;
+  end.lineIndex = s.LineIndex;
+  end.warningsBefore = static_cast<uint32_t>(s.Account.warnings.size());
+  end.rapid = RapidMove(s);
+  s.Stock->MoveEnded(end);
+}
+
+void SyncStock(SimState& s) {
+  if (s.Stock == nullptr) return;
+  std::vector<StockMoveEvents> met;
+  s.Stock->Sync(met);
+  if (!met.empty()) TellStockEvents(s, met);
 }
 
 }  // namespace cnc

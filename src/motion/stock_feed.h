@@ -1,7 +1,8 @@
 // The main pass's moves handed to the stock (SimState::Stock), when one is attached: a straight
 // move at one Z as one run from where it started to where it ended, a move that changes Z and an
-// arc step by step, the tool's tip unwrapped in steps (SimState::StockAt). After each move, what the
-// stock met becomes a warning: a rapid move through material still there, a cut below its bottom.
+// arc step by step, the tool's tip unwrapped in steps (SimState::StockAt). What the stock met during
+// a move becomes a warning when the stock is synced: a rapid move through material still there, a
+// cut below its bottom.
 // Nothing here touches the picture, the log or the step stream.
 #pragma once
 
@@ -23,7 +24,13 @@ void StockStep(SimState& s, StepMask mask);
 // it started to where the Bresenham loop left the machine, by the loop's own count.
 void StockStraightRun(SimState& s);
 
-// A move has ended: what the stock met is told as the run's warnings.
+// A move has ended: the stock keeps what its cuts meet with the move's line, to be told when the
+// stock is synced.
 void StockMoveEnded(SimState& s);
+
+// Waits until the stock has cut every move handed to it (a stock cut on another thread), so that
+// its map may be read; what the moves met becomes the run's warnings, each at its move's line and
+// in its place among the warnings told meanwhile. Nothing to do without a stock.
+void SyncStock(SimState& s);
 
 }  // namespace cnc

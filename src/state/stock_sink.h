@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cnc {
 
@@ -37,9 +38,31 @@ struct StockArea {
   double stepsPerMm = 100;                         // and per millimetre
 };
 
-// What the cuts met, as bits of TakeEvents.
+// What the cuts met, as bits of StockMoveEvents::events.
 inline constexpr uint8_t kStockRemoved = 1;      // material was cut away
 inline constexpr uint8_t kStockBelowBottom = 2;  // a cut went below the stock's bottom
+
+// Where a move the stock followed ended, as its warnings need it: the run's line source index then
+// (SimState::LineIndex, two lines ahead of the block), whether the move was a rapid one (only a
+// rapid move's removed material is told), and how many warnings the run had then, so that a
+// warning found later takes its place among them.
+struct StockMoveEnd {
+  int32_t lineIndex = 0;
+  uint32_t warningsBefore = 0;
+  bool rapid = false;
+};
+
+// A move whose cuts met what its warnings tell: a rapid move that removed material, a cut below the
+// bottom (kStockRemoved only for a rapid move).
+struct StockMoveEvents {
+  StockMoveEnd move;
+  uint8_t events = 0;
+};
+
+// The events of a move that are told (kStockRemoved only for a rapid move); 0 for none.
+inline uint8_t EventsTold(uint8_t events, bool rapid) {
+  return static_cast<uint8_t>(rapid ? events : events & ~kStockRemoved);
+}
 
 class StockSink {
  public:
@@ -57,8 +80,14 @@ class StockSink {
   // the machine's Z. Called for every step of such a move, so it must be cheap: a step that starts
   // where the last call left the tool cuts only what is new under it.
   virtual void CutStep(ToolPoint from, ToolPoint to) = 0;
-  // What the cuts met since last asked (kStockRemoved, kStockBelowBottom), cleared by asking.
-  virtual uint8_t TakeEvents() = 0;
+  // A move ends here: what its cuts met since the last move's end is kept with it when it is told
+  // (EventsTold).
+  virtual void MoveEnded(const StockMoveEnd& move) = 0;
+  // Every call handed so far has cut the map (a stock cut on another thread is waited for): the
+  // map may be read until the next call. The moves kept since the last Sync are appended to `met`
+  // in the order they were made. A failure of the cutting (std::bad_alloc) is thrown here or by a
+  // later call.
+  virtual void Sync(std::vector<StockMoveEvents>& met) = 0;
 };
 
 }  // namespace cnc

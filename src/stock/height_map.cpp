@@ -44,7 +44,7 @@ CellBuffer& CellBuffer::operator=(CellBuffer other) noexcept {
   return *this;
 }
 
-bool CellBuffer::Allocate(size_t count, uint16_t value) {
+bool CellBuffer::Allocate(size_t count, uint16_t value, bool fill) {
   Release();
   if (count == 0) return true;
   if (count > std::numeric_limits<size_t>::max() / sizeof(uint16_t) - kHugePage) return false;
@@ -65,7 +65,7 @@ bool CellBuffer::Allocate(size_t count, uint16_t value) {
     block_ = cells_;
   }
   count_ = count;
-  std::fill(cells_, cells_ + count_, value);
+  if (fill) std::fill(cells_, cells_ + count_, value);
   return true;
 }
 
@@ -111,14 +111,14 @@ int32_t HeightMap::PlanBottom(const StockPlan& plan) {
   return static_cast<int32_t>(std::max<int64_t>(bottom, -65535));
 }
 
-bool HeightMap::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep) {
+bool HeightMap::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep, bool fill) {
   cells_.Release();
   grid_ = StockGrid{};
   if (grid.width <= 0 || grid.height <= 0 || grid.pitch <= 0 || bottomZ >= 0 || bottomZ < -65535) return false;
   if (levelsPerStep <= 0) levelsPerStep = std::clamp<int32_t>(65535 / -bottomZ, 1, kMaxLevelsPerStep);
   if (int64_t{-bottomZ} * levelsPerStep > 65535) return false;
   const auto top = static_cast<uint16_t>(-bottomZ * levelsPerStep);
-  if (!cells_.Allocate(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height), top)) return false;
+  if (!cells_.Allocate(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height), top, fill)) return false;
   grid_ = grid;
   bottomZ_ = bottomZ;
   levelsPerStep_ = levelsPerStep;

@@ -20,8 +20,9 @@ class CellBuffer {
   CellBuffer& operator=(CellBuffer other) noexcept;
   ~CellBuffer() { Release(); }
 
-  // `count` cells of `value`; false, and no cells, when the memory cannot be had.
-  bool Allocate(size_t count, uint16_t value);
+  // `count` cells of `value` (left as they come when not `fill`); false, and no cells, when the
+  // memory cannot be had.
+  bool Allocate(size_t count, uint16_t value, bool fill = true);
   void Release();
   bool empty() const { return count_ == 0; }
   size_t size() const { return count_; }
@@ -74,7 +75,9 @@ class HeightMap {
   // A stock of uncut material on `grid`, its bottom at bottomZ steps (below 0), heights held in
   // 1/levelsPerStep of a step (0: the finest that keeps the depth within 16 bits). False, and an
   // empty map, when the memory cannot be had or the grid is not sound.
-  bool Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep = 0);
+  // Without `fill` the cells hold anything until Reset: the memory is had at once, the pages
+  // written (the larger part of making a large map) by whoever calls Reset.
+  bool Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep = 0, bool fill = true);
 
   const StockGrid& Grid() const { return grid_; }
   int32_t Width() const { return grid_.width; }

@@ -57,13 +57,13 @@ int32_t BottomOf(const StockPlan& plan, const StockArea& area, const StockSettin
   return static_cast<int32_t>(-MmToSteps(-settings.bottomMm, spm, 1, 65535, false));
 }
 
-std::string Stock::Prepare(const StockArea& area, const StockSettings& settings) {
+std::string Stock::Prepare(const StockArea& area, const StockSettings& settings, bool fill) {
   area_ = area;
   error_.clear();
   end_ = settings.tool;
   const StockPlan plan = PlanOf(area, settings);
   const StockGrid grid = HeightMap::PlanGrid(plan);
-  if (!Create(grid, BottomOf(plan, area, settings))) {
+  if (!Create(grid, BottomOf(plan, area, settings), 0, fill)) {
     const double megabytes = static_cast<double>(grid.width) * static_cast<double>(grid.height) * 2 / (1 << 20);
     error_ = "the stock (" + std::to_string(grid.width) + " x " + std::to_string(grid.height) + " cells, " +
              std::to_string(static_cast<int64_t>(std::ceil(megabytes))) + " MB) could not be made: not enough memory";
@@ -84,16 +84,26 @@ uint8_t Stock::TakeEvents() {
   return events;
 }
 
-bool Stock::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep) {
+void Stock::MoveEnded(const StockMoveEnd& move) {
+  if (const uint8_t told = EventsTold(TakeEvents(), move.rapid); told != 0) met_.push_back({move, told});
+}
+
+void Stock::Sync(std::vector<StockMoveEvents>& met) {
+  met.insert(met.end(), met_.begin(), met_.end());
+  met_.clear();
+}
+
+bool Stock::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep, bool fill) {
   chordOpen_ = false;
   chordSteps_.clear();
   chordSteps_.reserve(kChordSteps);
-  const bool made = map_.Create(grid, bottomZ, levelsPerStep);  // all uncut
+  const bool made = map_.Create(grid, bottomZ, levelsPerStep, fill);  // all uncut (after FillMap)
   shapes_.clear();
   shapeBuilt_.clear();
   placed_ = false;
   removed_ = false;
   belowBottom_ = false;
+  met_.clear();
   changed_ = CellRect{};
   return made;
 }
@@ -114,6 +124,7 @@ void Stock::Reset() {
   placed_ = false;
   removed_ = false;
   belowBottom_ = false;
+  met_.clear();
   changed_ = CellRect{};
 }
 

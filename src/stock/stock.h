@@ -32,10 +32,16 @@ int32_t BottomOf(const StockPlan& plan, const StockArea& area, const StockSettin
 class Stock : public StockSink {
  public:
   // The map to cut (kept by the stock; Map() hands it out).
-  bool Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep = 0);
+  bool Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep = 0, bool fill = true);
   // A run's stock (StockSink): planned, created and given the settings' tool end. Error() keeps
   // the reason when it could not be made.
-  std::string Prepare(const StockArea& area, const StockSettings& settings) override;
+  std::string Prepare(const StockArea& area, const StockSettings& settings) override {
+    return Prepare(area, settings, true);
+  }
+  // The same, its cells left unwritten when not `fill`: FillMap writes them, before any cut
+  // (the worker thread does, so that the run need not wait for a large map's pages).
+  std::string Prepare(const StockArea& area, const StockSettings& settings, bool fill);
+  void FillMap() { map_.Reset(); }
   const std::string& Error() const { return error_; }
   // What the last Prepare was given: the units to read the map in (ScaleOf).
   const StockArea& Area() const { return area_; }
@@ -62,8 +68,12 @@ class Stock : public StockSink {
   // seen this way), and whether a cut went below the stock's bottom; both cleared by asking.
   bool TakeRemoved();
   bool TakeBelowBottom();
-  // Both at once, as kStockRemoved and kStockBelowBottom (StockSink).
-  uint8_t TakeEvents() override;
+  // Both at once, as kStockRemoved and kStockBelowBottom.
+  uint8_t TakeEvents();
+  // StockSink: the events of each move taken at its end, the ones told kept until Sync. The cuts
+  // are made by the calls themselves, so Sync has nothing to wait for.
+  void MoveEnded(const StockMoveEnd& move) override;
+  void Sync(std::vector<StockMoveEvents>& met) override;
   // The cells changed since last asked (for a view that redraws only those), cleared by asking.
   CellRect TakeChanged();
   // Everything back to uncut material, nothing remembered of the tool's place.
@@ -93,6 +103,7 @@ class Stock : public StockSink {
   int32_t lastLevel_ = 0;
   bool removed_ = false;
   bool belowBottom_ = false;
+  std::vector<StockMoveEvents> met_;
   CellRect changed_;
   // The flat end's one-step shapes, by direction and the start's place within its cell; kept for
   // pitches up to kShapePitch (finer grids uncover more cells a step, coarser ones few rows).

@@ -53,6 +53,8 @@ void TakePoint(SimState& s, int64_t x, int64_t y, int64_t z) {
   Widen(a.footprint.yLo, a.footprint.yHi, y + r);
 }
 
+}  // namespace
+
 // A pocket's moves cut at the feed even when the straight block before them was a G00 (the block
 // may be marked Done by now: its kind is asked without the flag).
 bool RapidMove(const SimState& s) {
@@ -61,6 +63,8 @@ bool RapidMove(const SimState& s) {
   const bool atFeed = kind != nullptr && kind->time == TimeRole::AtFeed;
   return s.RapidMode && !atFeed;
 }
+
+namespace {
 
 void TakeLength(SimState& s, long double units) {
   RunAccount& a = s.Account;
@@ -176,11 +180,12 @@ void NoteRangeLeft(SimState& s, char axis, bool below) {
                 true);
 }
 
-void AddRunWarning(SimState& s, const std::string& reason, bool drawing) {
-  // The block being executed stands two lines behind the line source, as for a fault.
+namespace {
+
+// The warning of the block two lines behind the line source index `lineIndex`, as for a fault.
+RunWarning WarningAt(const SimState& s, int64_t lineIndex, const std::string& reason) {
   RunWarning w;
-  w.drawing = drawing;
-  const int64_t index = static_cast<int64_t>(s.LineIndex) - 2;
+  const int64_t index = lineIndex - 2;
   if (index >= 0 && static_cast<size_t>(index) < s.ProgramLines.size()) {
     w.fileLine = s.ProgramLines.FileLine(static_cast<size_t>(index));
     w.text = "line " + std::to_string(w.fileLine) + " (" + QuotedLine(s.ProgramLines.Line(static_cast<size_t>(index))) +
@@ -188,6 +193,15 @@ void AddRunWarning(SimState& s, const std::string& reason, bool drawing) {
   } else {
     w.text = (index >= 0 ? "at the end of the program: " : "") + reason;
   }
+  return w;
+}
+
+}  // namespace
+
+void AddRunWarning(SimState& s, const std::string& reason, bool drawing) {
+  // The block being executed stands two lines behind the line source, as for a fault.
+  RunWarning w = WarningAt(s, s.LineIndex, reason);
+  w.drawing = drawing;
   s.Account.warnings.push_back(std::move(w));
 }
 
@@ -195,43 +209,51 @@ namespace {
 
 constexpr uint32_t kStockLinesTold = 100;  // lines listed for each kind of the stock's warnings
 
-// The file line of the block being executed (two lines behind the line source); 0 for none.
-uint32_t RunningLine(const SimState& s) {
-  const int64_t index = static_cast<int64_t>(s.LineIndex) - 2;
+// The file line of the block two lines behind the line source index; 0 for none.
+uint32_t FileLineAt(const SimState& s, int64_t lineIndex) {
+  const int64_t index = lineIndex - 2;
   if (index < 0 || static_cast<size_t>(index) >= s.ProgramLines.size()) return 0;
   return s.ProgramLines.FileLine(static_cast<size_t>(index));
 }
 
-void TellStock(SimState& s, uint32_t& lastLine, uint32_t& told, const std::string& reason, const std::string& more) {
-  const uint32_t line = RunningLine(s);
+// One kind of the stock's warnings for the move that ended at `at`, put where the warnings stood
+// when it ended (after the `inserted` ones of moves before it in this call).
+void TellStock(SimState& s, const StockMoveEnd& at, size_t& inserted, uint32_t& lastLine, uint32_t& told,
+               const std::string& reason, const std::string& more) {
+  const uint32_t line = FileLineAt(s, at.lineIndex);
   if (told > 0 && line == lastLine) return;
   lastLine = line;
   if (told > kStockLinesTold) return;
   ++told;
+  RunWarning w;
   if (told > kStockLinesTold) {
-    RunWarning w;
     w.text = more;
-    w.stock = true;
-    s.Account.warnings.push_back(std::move(w));
-    return;
+  } else {
+    w = WarningAt(s, at.lineIndex, reason);
   }
-  AddRunWarning(s, reason);
-  s.Account.warnings.back().stock = true;
+  w.stock = true;
+  std::vector<RunWarning>& list = s.Account.warnings;
+  const size_t place = std::min(list.size(), size_t{at.warningsBefore} + inserted);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), std::move(w));
+  ++inserted;
 }
 
 }  // namespace
 
-void NoteStockEvents(SimState& s, uint8_t events) {
+void TellStockEvents(SimState& s, const std::vector<StockMoveEvents>& met) {
   RunAccount& a = s.Account;
-  if ((events & kStockRemoved) != 0 && RapidMove(s)) {
-    TellStock(s, a.stockRapidLine, a.stockRapidTold,
-              "rapid move through the stock: the G00 cuts material that is still there",
-              "further rapid moves through the stock are not listed");
-  }
-  if ((events & kStockBelowBottom) != 0) {
-    TellStock(s, a.stockBottomLine, a.stockBottomTold,
-              "the cut goes deeper than the stock's bottom: the height map holds it at the bottom",
-              "further cuts below the stock's bottom are not listed");
+  size_t inserted = 0;
+  for (const StockMoveEvents& e : met) {
+    if ((e.events & kStockRemoved) != 0 && e.move.rapid) {
+      TellStock(s, e.move, inserted, a.stockRapidLine, a.stockRapidTold,
+                "rapid move through the stock: the G00 cuts material that is still there",
+                "further rapid moves through the stock are not listed");
+    }
+    if ((e.events & kStockBelowBottom) != 0) {
+      TellStock(s, e.move, inserted, a.stockBottomLine, a.stockBottomTold,
+                "the cut goes deeper than the stock's bottom: the height map holds it at the bottom",
+                "further cuts below the stock's bottom are not listed");
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "state/sim_state.h"
 
@@ -40,11 +41,16 @@ void NoteRangeLeft(SimState& s, char axis, bool below);
 // "the move leaves the machine's range (X below 0); ..." with the line of the block being run.
 void AddRunWarning(SimState& s, const std::string& reason, bool drawing = false);
 
-// What the stock met during the move just made (kStockRemoved, kStockBelowBottom,
-// state/stock_sink.h): a rapid move that cut material, a cut below the stock's bottom. Each kind is
-// told once for a line however many moves of it in a row meet it, and for at most a hundred lines;
-// then once that further ones are not listed.
-void NoteStockEvents(SimState& s, uint8_t events);
+// Whether the move being made counts as a rapid one (G00 outside a cycle or pocket, whose moves
+// cut at the feed).
+bool RapidMove(const SimState& s);
+
+// What the stock's moves met (StockSink::Sync, in the order the moves were made): a rapid move
+// that cut material, a cut below the stock's bottom, each told at the line its move ended on and
+// put among the warnings where they stood then. Each kind is told once for a line however many
+// moves of it in a row meet it, and for at most a hundred lines; then once that further ones are
+// not listed.
+void TellStockEvents(SimState& s, const std::vector<StockMoveEvents>& met);
 
 // A dwell of the given seconds (none counts when not positive): the machine stands still.
 void AccountDwell(SimState& s, long double seconds);

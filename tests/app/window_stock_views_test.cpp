@@ -1,8 +1,8 @@
 // The drawing area's views driven as a user drives them: the selector and the tool's end remembered
 // over a restart, no stock for a window that only ever showed the cut, the height under the
 // pointer against a hand-worked plunge, the depth view's pixels against the stock's own height
-// map (fitted and zoomed), a rapid move through the stock marked in the program pane, and the 3D
-// view in the window (under Xvfb, where it can have OpenGL).
+// map (fitted and zoomed), the stock at each STEP pause, a rapid move through the stock marked in
+// the program pane, and the 3D view in the window (under Xvfb, where it can have OpenGL).
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -182,6 +182,24 @@ TEST_F(StockViews, TheReadoutGivesTheHeightOfTheStockUnderThePointer) {
     const double dx = at[0].toDouble() - 20, dy = at[1].toDouble() - 20;
     EXPECT_NEAR(at[2].toDouble(), 2 - std::sqrt(25 - dx * dx - dy * dy), 0.015) << at.join(" ").toStdString();
   }
+}
+
+// The stock is cut on a thread of its own: at every STEP pause the depth view shows it as the
+// moves made so far have cut it, no less.
+TEST_F(StockViews, EachStepPauseShowsTheStockAsTheMovesSoFarCutIt) {
+  form->TypeRadius("50");
+  Open(kPlunge);
+  Click(Control<QToolButton>("ViewDepth"));
+  std::vector<std::string> centre, beside;
+  AtEveryPause([&] {
+    centre.push_back(ReadoutOver(20, 20).value(2).toStdString());
+    beside.push_back(ReadoutOver(26, 20).value(2).toStdString());
+    Click("FileButton");  // NextPos
+  });
+  ClickDraw();
+  // Above the work, after the plunge, after the lift out of its hole.
+  EXPECT_EQ(centre, (std::vector<std::string>{"0.00", "-3.00", "-3.00"}));
+  EXPECT_EQ(beside, (std::vector<std::string>{"0.00", "0.00", "0.00"}));
 }
 
 // Each pixel of the depth view, where the cells round it are all at one height, has the colour of

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/run_tool.h"
@@ -276,6 +277,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {5}}),
     [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+
+TEST(StockWarnings, TakeTheirPlaceAmongTheRunsOtherWarnings) {
+  // The stock is cut while the run goes on and its warnings are found later: each still stands
+  // where its move came, here before and after the warning of a feed move without a feed rate.
+  const StockRun run = RunWithStock(Lines({"G71", "M06 T6", "G00 X10 Y10 Z1", "G00 X10 Y10 Z-2", "G01 X30 Y10 Z-2",
+                                           "G00 X30 Y30 Z-2", "G00 X30 Y30 Z5", "M30"}));
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  std::vector<std::pair<int, std::string>> got;
+  for (const nlohmann::json& w : run.report.at("warnings")) {
+    const std::string text = w.at("text");
+    got.emplace_back(w.at("line").get<int>(), text.find("rapid move through the stock") != std::string::npos ? "rapid"
+                                              : text.find("without a feed rate") != std::string::npos     ? "feed"
+                                                                                                          : text);
+  }
+  const std::vector<std::pair<int, std::string>> want = {{4, "rapid"}, {5, "feed"}, {6, "rapid"}};
+  EXPECT_EQ(got, want);
+}
 
 TEST(StockWarnings, NoneWithoutAStock) {
   // The run that asks for no stock output carries none and tells nothing of it.

@@ -1,0 +1,301 @@
+// The stock cut on its worker thread against the stock cutting each call itself, on the caller's
+// thread: random sequences of calls (runs, single steps, Z steps, tool changes, the ends of moves,
+// cuts below the bottom) across many batches and a full queue, whole runs of the demo and of random
+// programs with both tool ends, and what happens when the cutting fails or the owner goes away
+// with work still queued.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interpreter/run.h"
+#include "program/line_source.h"
+#include "state/controls.h"
+#include "state/sim_state.h"
+#include "stock/stock.h"
+#include "stock/stock_worker.h"
+#include "support/test_paths.h"
+
+namespace cnc::test {
+namespace {
+
+// Two maps equal cell by cell, and on the same grid.
+void ExpectSameMap(const HeightMap& got, const HeightMap& want, const std::string& what) {
+  ASSERT_EQ(got.Empty(), want.Empty()) << what;
+  ASSERT_EQ(got.Width(), want.Width()) << what;
+  ASSERT_EQ(got.Height(), want.Height()) << what;
+  EXPECT_EQ(got.BottomZ(), want.BottomZ()) << what;
+  int wrong = 0;
+  for (int32_t j = 0; j < want.Height(); ++j)
+    for (int32_t i = 0; i < want.Width(); ++i)
+      if (got.At(i, j) != want.At(i, j) && ++wrong <= 3)
+        ADD_FAILURE() << what << ": cell " << i << "," << j << " is " << got.At(i, j) << " instead of " << want.At(i, j);
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+void ExpectSameEvents(const std::vector<StockMoveEvents>& got, const std::vector<StockMoveEvents>& want,
+                      const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(got[k].move.lineIndex, want[k].move.lineIndex) << what << " #" << k;
+    EXPECT_EQ(got[k].move.warningsBefore, want[k].move.warningsBefore) << what << " #" << k;
+    EXPECT_EQ(got[k].move.rapid, want[k].move.rapid) << what << " #" << k;
+    EXPECT_EQ(got[k].events, want[k].events) << what << " #" << k;
+  }
+}
+
+// A stock about 20 x 15 mm (cells of `cellMm`), its bottom a millimetre below Z -3 mm.
+StockArea Area() {
+  StockArea area;
+  area.minX = -200;
+  area.minY = -100;
+  area.maxX = 1800;
+  area.maxY = 1400;
+  area.deepestZ = -300;
+  return area;
+}
+
+// One random sequence of calls, made on any sink: mostly single steps (now and then one of Z, down
+// to below the bottom), straight runs, tool changes and the ends of moves.
+struct CallWalk {
+  uint32_t seed;
+  int calls;
+  int syncEvery;  // a Sync after this many calls (0: only at the end)
+};
+
+void Walk(const CallWalk& w, StockSink& sink, std::vector<StockMoveEvents>& met,
+          const std::function<void(int)>& synced) {
+  std::mt19937 rng(w.seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // From just below the top, so that the Z steps reach both the air and the bottom's depth.
+  ToolPoint at{pick(0, 1500), pick(0, 1200), -20};
+  sink.SetToolRadius(pick(10, 120));
+  uint32_t warnings = 0;
+  for (int k = 1; k <= w.calls; ++k) {
+    const int kind = pick(0, 999);
+    ToolPoint to = at;
+    if (kind < 30) {
+      // Down to below the bottom at -400, and up out of the material.
+      to.z = std::clamp(at.z + (pick(0, 1) ? 1 : -1) * pick(1, 120), -450, 60);
+      sink.CutStep(at, to);
+    } else if (kind < 60) {
+      to.x = std::clamp(at.x + pick(-400, 400), -300, 1900);
+      to.y = std::clamp(at.y + pick(-400, 400), -200, 1500);
+      sink.CutRun(at, to);
+    } else if (kind < 63) {
+      sink.SetToolRadius(pick(0, 120));
+    } else if (kind < 90) {
+      StockMoveEnd end;
+      end.lineIndex = k;
+      end.warningsBefore = warnings;
+      end.rapid = pick(0, 1) == 1;
+      warnings += static_cast<uint32_t>(pick(0, 1));
+      sink.MoveEnded(end);
+    } else {
+      to.x = std::clamp(at.x + pick(-1, 1), -300, 1900);
+      to.y = std::clamp(at.y + pick(-1, 1), -200, 1500);
+      sink.CutStep(at, to);
+    }
+    at = to;
+    if (w.syncEvery > 0 && k % w.syncEvery == 0) {
+      sink.Sync(met);
+      synced(k);
+    }
+  }
+  sink.Sync(met);
+}
+
+class WorkerWalk : public ::testing::TestWithParam<std::tuple<CallWalk, ToolEnd>> {};
+
+TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
+  const auto& [walk, end] = GetParam();
+  StockSettings settings;
+  settings.tool = end;
+  settings.cellMm = 0.02;
+  // The truth: every call cut at once by the stock itself, its map copied at each Sync point.
+  Stock truth;
+  ASSERT_EQ(truth.Prepare(Area(), settings), "");
+  std::vector<StockMoveEvents> truthMet;
+  std::vector<HeightMap> truthMaps;
+  Walk(walk, truth, truthMet, [&](int) { truthMaps.push_back(truth.Map()); });
+
+  Stock cut;
+  std::vector<StockMoveEvents> met;
+  size_t checked = 0;
+  {
+    StockWorker worker(cut);
+    ASSERT_EQ(worker.Prepare(Area(), settings), "");
+    Walk(walk, worker, met, [&](int k) {
+      // After a Sync the map is the one the calls so far make, while the worker waits.
+      ASSERT_LT(checked, truthMaps.size());
+      ExpectSameMap(cut.Map(), truthMaps[checked++], "after " + std::to_string(k) + " calls");
+    });
+    EXPECT_TRUE(worker.Threaded());
+  }
+  EXPECT_EQ(checked, truthMaps.size());
+  ExpectSameMap(cut.Map(), truth.Map(), "at the end");
+  ExpectSameEvents(met, truthMet, "events");
+  // The walk meets both kinds of event, or it tests little.
+  EXPECT_TRUE(std::ranges::any_of(truthMet, [](const StockMoveEvents& e) { return e.events & kStockRemoved; }));
+  EXPECT_TRUE(std::ranges::any_of(truthMet, [](const StockMoveEvents& e) { return e.events & kStockBelowBottom; }));
+}
+
+// Lengths around one batch, several, and beyond a full queue (StockWorker::kQueuedCalls), with
+// Syncs on and off batch boundaries.
+INSTANTIATE_TEST_SUITE_P(Walks, WorkerWalk,
+                         ::testing::Combine(::testing::Values(CallWalk{1, 3000, 0}, CallWalk{2, 8193, 4096},
+                                                              CallWalk{3, 40000, 7919}, CallWalk{4, 300000, 0},
+                                                              CallWalk{5, 100000, 65536}),
+                                            ::testing::Values(ToolEnd::Flat, ToolEnd::Ball)));
+
+// A stock whose cutting fails as memory runs out, on the `failAt`th straight run.
+class FailingStock : public Stock {
+ public:
+  explicit FailingStock(int failAt) : failAt_(failAt) {}
+  void CutRun(ToolPoint from, ToolPoint to) override {
+    if (++runs_ == failAt_) throw std::bad_alloc();
+    Stock::CutRun(from, to);
+  }
+
+ private:
+  int failAt_;
+  int runs_ = 0;
+};
+
+TEST(StockWorker, HandsAFailureOfTheCuttingBackToTheRunAndCutsTheNextStockAgain) {
+  FailingStock cut(500);
+  StockWorker worker(cut);
+  ASSERT_EQ(worker.Prepare(Area(), StockSettings{}), "");
+  worker.SetToolRadius(100);
+  // The failure comes back by a later hand-over or by the Sync, never lost.
+  bool thrown = false;
+  try {
+    for (int k = 0; k < 100000; ++k) worker.CutRun({k % 1500, 500, -100}, {k % 1500, 900, -100});
+    std::vector<StockMoveEvents> met;
+    worker.Sync(met);
+  } catch (const std::bad_alloc&) {
+    thrown = true;
+  }
+  EXPECT_TRUE(thrown);
+  // Told once: the next stock is cut as the stock itself cuts it.
+  Stock truth;
+  ASSERT_EQ(truth.Prepare(Area(), StockSettings{}), "");
+  ASSERT_EQ(worker.Prepare(Area(), StockSettings{}), "");
+  truth.SetToolRadius(100);
+  worker.SetToolRadius(100);
+  for (StockSink* sink : {static_cast<StockSink*>(&truth), static_cast<StockSink*>(&worker)}) {
+    sink->CutRun({100, 100, -50}, {1500, 1200, -50});
+    sink->CutStep({1500, 1200, -50}, {1500, 1200, -51});
+    std::vector<StockMoveEvents> met;
+    sink->Sync(met);
+  }
+  ExpectSameMap(cut.Map(), truth.Map(), "the stock after the failure");
+}
+
+TEST(StockWorker, ItsOwnerMayGoAwayWithWorkStillQueued) {
+  // A run unwound by an exception leaves calls in the queue: the destructor ends the thread
+  // without cutting them and without waiting for them to be synced.
+  Stock cut;
+  {
+    StockWorker worker(cut);
+    ASSERT_EQ(worker.Prepare(Area(), StockSettings{}), "");
+    worker.SetToolRadius(5);
+    for (int k = 0; k < 200000; ++k) worker.CutStep({k % 1500, k % 1200, -100}, {k % 1500 + 1, k % 1200, -100});
+  }
+  SUCCEED();
+}
+
+// ---- Whole runs ----
+
+struct RunOutcome {
+  HeightMap map;
+  std::vector<std::string> warnings;
+};
+
+// Runs the program (RUN mode, DRAW as the command-line tool starts it) with the sink attached.
+RunOutcome RunWith(const std::string& path, ToolEnd end, bool onWorker) {
+  BasicControls controls;
+  controls.drEdit = "100";
+  NullCanvas canvas(880, 496);
+  SimState s(canvas, controls);
+  LoadProgram(s, path);
+  EXPECT_EQ(s.LoadError, "");
+  s.RunMode = true;
+  s.StockChoice.tool = end;
+  Stock stock;
+  StockWorker worker(stock);
+  s.Stock = onWorker ? static_cast<StockSink*>(&worker) : &stock;
+  LineButtonClick(s);
+  RunOutcome out;
+  out.map = stock.Map();
+  for (const RunWarning& w : s.Account.warnings) out.warnings.push_back(w.text);
+  return out;
+}
+
+// A random program in millimetres: tool changes, rapid and feed moves above, into and through the
+// material, quarter arcs at one Z, with now and then a feed move before any feed rate.
+std::string RandomProgram(uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string p = "G71\r\nM06 T" + std::to_string(pick(2, 8)) + "\r\n";
+  if (pick(0, 3) != 0) p += "F300\r\n";
+  int x = 10, y = 10, z = 5;
+  auto move = [&](const char* code) {
+    p += std::string(code) + " X" + std::to_string(x) + " Y" + std::to_string(y) + " Z" + std::to_string(z) + "\r\n";
+  };
+  move("G00");
+  for (int k = 0; k < 40; ++k) {
+    const int kind = pick(0, 9);
+    if (kind == 0) {
+      p += "M06 T" + std::to_string(pick(1, 10)) + "\r\n";
+      continue;
+    }
+    if (kind <= 2) {
+      // A quarter arc about the point R to the right.
+      const int r = pick(2, 8);
+      const bool cw = pick(0, 1) == 1;
+      x += r;
+      y += cw ? r : -r;
+      p += std::string(cw ? "G02" : "G03") + " X" + std::to_string(x) + " Y" + std::to_string(y) + " Z" +
+           std::to_string(z) + " I" + std::to_string(r) + " J0\r\n";
+      continue;
+    }
+    if (kind <= 4) z = pick(-4, 2);
+    else {
+      x = pick(0, 40);
+      y = pick(0, 30);
+    }
+    move(kind == 9 ? "G00" : "G01");
+  }
+  p += "G00 X0 Y0 Z10\r\nM30\r\n";
+  return p;
+}
+
+TEST(StockWorker, ARunCutsTheMapAndTellsTheWarningsOfTheStockItself) {
+  const std::string dir = ScratchDir();
+  std::vector<std::string> programs = {SourceDir() + "/examples/demo.cnc"};
+  for (uint32_t seed = 1; seed <= 6; ++seed)
+    programs.push_back(WriteFile(dir + "/random" + std::to_string(seed) + ".cnc", RandomProgram(seed)));
+  size_t stockWarnings = 0;
+  for (const std::string& path : programs) {
+    for (ToolEnd end : {ToolEnd::Flat, ToolEnd::Ball}) {
+      const std::string what = path + (end == ToolEnd::Ball ? " (ball)" : " (flat)");
+      const RunOutcome truth = RunWith(path, end, false);
+      const RunOutcome threaded = RunWith(path, end, true);
+      ASSERT_FALSE(truth.map.Empty()) << what;
+      ExpectSameMap(threaded.map, truth.map, what);
+      EXPECT_EQ(threaded.warnings, truth.warnings) << what;
+      for (const std::string& w : truth.warnings)
+        stockWarnings += w.find("through the stock") != std::string::npos;
+    }
+  }
+  EXPECT_GT(stockWarnings, 0u);  // the random programs go through material at rapid
+}
+
+}  // namespace
+}  // namespace cnc::test
