@@ -299,9 +299,12 @@ awk -v s="$million_stock_rss" -v p="$million_plain_rss" 'BEGIN { verdict = "NOT 
   if ((s - p) / 1024 <= 256) verdict = "met"
   printf "- million.cnc: the height map takes at most 256 MB: %.1f MB more than without (max RSS %.1f MB)  %s\n",
     (s - p) / 1024, s / 1024, verdict }'
-native_cpu=$(for r in "${results[@]}"; do read -r n _ _ _ _ _ _ _ _ c <<<"$r"; [ "$n" = million ] && echo "$c"; done)
-native_ms=$(for r in "${results[@]}"; do read -r n _ _ _ _ m _ <<<"$r"; [ "$n" = million ] && echo "$m"; done)
-native_steps=$(for r in "${results[@]}"; do read -r n _ _ s _ <<<"$r"; [ "$n" = million ] && echo "$s"; done)
+# Field K (1-based) of million.cnc's result line: name lines bytes steps blocks ms wall rss status cpu.
+# (A loop that ends on a failed test would stop the script under set -e: awk picks the line.)
+million_field() { printf '%s\n' "${results[@]}" | awk -v k="$1" '$1 == "million" { print $k }'; }
+native_cpu=$(million_field 10)
+native_ms=$(million_field 6)
+native_steps=$(million_field 4)
 for r in "${iso_results[@]}"; do
   read -r name lines bytes steps blocks ms wall rss status cpu <<<"$r"
   awk -v n="$name" -v c="$cpu" -v nc="$native_cpu" -v ms="$ms" -v nms="$native_ms" -v st="$steps" \
