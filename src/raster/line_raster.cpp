@@ -96,6 +96,17 @@ void SetBand(Segment<I>& g, I k, bool exact) {
   g.bandNeg = exact && positiveUp ? k - 1 : k;
 }
 
+// The segment of a step (dx, dy), each of -1, 0, 1, for a pen of width² widthSq. A diagonal
+// step's root, of 2 · width², is never exact.
+Segment<int64_t> StepSegment(int dx, int dy, int64_t widthSq) {
+  Segment<int64_t> g;
+  g.dx = dx;
+  g.dy = dy;
+  g.len2 = int64_t{dx} * dx + int64_t{dy} * dy;
+  SetBand<int64_t>(g, g.len2 > 1 ? static_cast<int64_t>(ISqrt(static_cast<unsigned __int128>(widthSq) * 2)) : 0, false);
+  return g;
+}
+
 template <typename I>
 struct Span {
   I lo, hi;
@@ -251,12 +262,7 @@ const std::vector<CapsuleRaster::StepRow>& CapsuleRaster::StepShape(int dx, int 
   std::vector<StepRow>& shape = fresh ? freshSteps_[index] : steps_[index];
   if (!shape.empty()) return shape;
   const int64_t r = width_ / 2;
-  Segment<int64_t> g;
-  g.dx = dx;
-  g.dy = dy;
-  g.len2 = int64_t{dx} * dx + int64_t{dy} * dy;
-  // A diagonal step's root, of 2 · width², is never exact.
-  SetBand<int64_t>(g, g.len2 > 1 ? static_cast<int64_t>(ISqrt(static_cast<unsigned __int128>(widthSq_) * 2)) : 0, false);
+  const Segment<int64_t> g = StepSegment(dx, dy, widthSq_);
   auto disc = [this](int64_t v, int64_t& lo, int64_t& hi) { return DiscSpan(v, lo, hi); };
   Span<int64_t> span;
   auto add = [&](int64_t v, int64_t lo, int64_t hi) {
@@ -343,12 +349,7 @@ bool CapsuleRaster::DiscHoldsImage(const PixelRows& image, int x, int y) const {
 // A step (dx, dy), each of -1, 0, 1, of a pen too wide for StepShape's table, from a painted disc:
 // on each row of the image, the capsule's span without the disc's, as StepShape forms them.
 void CapsuleRaster::DrawFreshStep(const PixelRows& image, int x1, int y1, int dx, int dy, uint32_t value) {
-  Segment<int64_t> g;
-  g.dx = dx;
-  g.dy = dy;
-  g.len2 = int64_t{dx} * dx + int64_t{dy} * dy;
-  // A diagonal step's root, of 2 · width², is never exact.
-  SetBand<int64_t>(g, g.len2 > 1 ? static_cast<int64_t>(ISqrt(static_cast<unsigned __int128>(widthSq_) * 2)) : 0, false);
+  const Segment<int64_t> g = StepSegment(dx, dy, widthSq_);
   auto disc = [this](int64_t v, int64_t& lo, int64_t& hi) { return DiscSpan(v, lo, hi); };
   DrawCapsule<int64_t>(image, g, x1, y1, y1 + dy, width_ / 2, disc, value, &disc);
 }
