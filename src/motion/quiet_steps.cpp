@@ -115,7 +115,8 @@ bool PenFitsSide(const SimState& s, int32_t z) {
 }  // namespace
 
 // A quiet step moves no axis out of its pixel range or, in the main pass, out of the range of the
-// shown position; Z does not move, so the pen stays as it was chosen. A step whose pixel is drawn
+// shown position; Z either stays, with the pen chosen for it, or (on a machine whose Z counts
+// steps) stays on the side of the work's top whose pen is the one set. A step whose pixel is drawn
 // must also find the first cut taken and the canvas still standing idle after ApplyStep's last
 // line to that pixel. Everything else ApplyStep does is then without effect.
 QuietRun QuietSteps(SimState& s, StepMask xBit, StepMask yBit, StepMask zBit) {
