@@ -223,7 +223,9 @@ void TStockViews::Make3D() {
   if (running_ && attached_) view3d_->SetMoving(true);
   container3d_ = QWidget::createWindowContainer(view3d_, page3d_);  // it owns the view
   container3d_->setObjectName("StockView3DContainer");
-  container3d_->setMinimumSize(160, 120);
+  // No minimum size: a native window is clipped by nothing, so one taller than a short page (a
+  // small screen, a large scale factor) would lie over the panel's controls below it.
+  container3d_->setMinimumSize(0, 0);
   container3d_->setFocusPolicy(Qt::NoFocus);
   connect(view3d_, &StockView3D::Pressed, page3d_, [this] { page3d_->setFocus(Qt::MouseFocusReason); });
   page3d_->layout()->addWidget(container3d_);

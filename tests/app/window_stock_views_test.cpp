@@ -364,5 +364,25 @@ TEST_F(StockView3DInWindow, LeavesTheBarTheFocusAndTheKeysToTheWindow) {
   EXPECT_EQ(form->StepRunCaption(), caption);
 }
 
+// On a small screen (or at a large scale factor) the drawing area is short: the 3D view, a native
+// window that nothing clips, stays inside its page and never covers the panel's controls below.
+TEST_F(StockView3DInWindow, StaysInsideItsPageInASmallWindow) {
+  form->TypeRadius("20");
+  Open(kPlunge);
+  RunIn("View3D");
+  QWidget* container = Views().Container3D();
+  ASSERT_NE(container, nullptr);
+  QWidget* page = Views().Page(DrawingView::k3D);
+  for (const QSize size : {QSize(1024, 600), QSize(700, 360), QSize(512, 300)}) {
+    form->resize(size);
+    QApplication::processEvents();
+    const QRect pageRect(page->mapTo(form.get(), QPoint()), page->size());
+    const QRect shown(container->mapTo(form.get(), QPoint()), container->size());
+    EXPECT_TRUE(container->size().isEmpty() || pageRect.contains(shown))
+        << size.width() << "x" << size.height() << ": the 3D view " << shown.y() << "+" << shown.height()
+        << " leaves its page " << pageRect.y() << "+" << pageRect.height();
+  }
+}
+
 }  // namespace
 }  // namespace cnc::test
