@@ -299,12 +299,6 @@ bool CycleRapidBlock(SimState& s) {
   StraightMove(s);
   return false;
 }
-bool CycleFeedBlock(SimState& s) {
-  TakeIsoWords(s);
-  FeedMoveBlock(s, 1);
-  StraightMove(s);
-  return false;
-}
 
 // M0 (and M1: optional stops count as switched on) waits like a STEP pause, in RUN mode too,
 // until NextPos, STOP or a switch between RUN and STEP. Without a user (cncsim-run) it goes on.
@@ -388,7 +382,7 @@ constexpr std::array<Handler, kRunRoles> MakeDispatch() {
   d[Index(RunRole::IsoClockwiseArc)] = IsoClockwiseArcBlock;
   d[Index(RunRole::IsoCounterClockwiseArc)] = IsoCounterClockwiseArcBlock;
   d[Index(RunRole::CycleRapid)] = CycleRapidBlock;
-  d[Index(RunRole::CycleFeed)] = CycleFeedBlock;
+  d[Index(RunRole::CycleFeed)] = IsoFeedBlock;  // a cycle's feed move runs as a G1 line
   d[Index(RunRole::Pause)] = PauseBlock;
   d[Index(RunRole::ProgramError)] = ProgramErrorBlock;
   return d;
