@@ -12,7 +12,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTest>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -24,10 +23,13 @@
 #include "raster/png_file.h"
 #include "stock/depth_view.h"
 #include "stock_replay.h"
+#include "view_frames.h"
 
 namespace {
 
 using namespace cnc;
+using bench::FinishFrame;
+using bench::ProcessorMillis;
 
 // A plate 100 x 60 mm (steps at 0.01 mm) cut with a 6 mm end mill: a rectangular pocket 3 mm deep
 // by zigzag runs, a circular pocket 2 mm deep by concentric circles stepped one step at a time, a
@@ -122,17 +124,6 @@ bool Prepare(Stock& stock, std::vector<PathLine>& path, const std::string& sourc
   return true;
 }
 
-// One frame as the event loop draws it (paint, then the window's composition), finished on the card.
-void FinishFrame(StockView3D& view) {
-  const int64_t before = view.FramesDrawn();
-  view.update();
-  QElapsedTimer wait;
-  wait.start();
-  while (view.FramesDrawn() == before && wait.elapsed() < 5000) QCoreApplication::processEvents();
-  view.makeCurrent();
-  view.context()->functions()->glFinish();
-  view.doneCurrent();
-}
 
 }  // namespace
 
@@ -189,12 +180,7 @@ int main(int argc, char** argv) {
   FinishFrame(view);  // builds the moving mesh before the clock starts
   int frames = 0;
   const int64_t drawnBefore = view.FramesDrawn();
-  auto cpuMs = [] {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-  };
-  const double cpu0 = cpuMs();
+  const double cpu0 = ProcessorMillis();
   clock.restart();
   while (clock.elapsed() < 3000) {
     view.SetOrbit(view.Azimuth() + 2, 30 + 15 * std::sin(frames * 0.05));
@@ -204,7 +190,7 @@ int main(int argc, char** argv) {
   const double fps = frames * 1000.0 / static_cast<double>(clock.elapsed());
   // On a shared machine the wall clock counts others' time too: the processor time a frame took
   // (all of this process's threads, the renderer's included) says what an idle machine would do.
-  const double cpuPerFrame = (cpuMs() - cpu0) / frames;
+  const double cpuPerFrame = (ProcessorMillis() - cpu0) / frames;
   if (view.FramesDrawn() - drawnBefore != frames) {
     std::fprintf(stderr, "only %lld of %d frames were drawn\n", static_cast<long long>(view.FramesDrawn() - drawnBefore),
                  frames);

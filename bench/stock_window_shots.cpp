@@ -17,7 +17,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -28,28 +27,10 @@
 #include "app/main_window.h"
 #include "app/stock_view_3d.h"
 #include "app/stock_views.h"
+#include "view_frames.h"
 
-namespace {
-
-double ProcessorMillis() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-// One frame as the event loop draws it (paint, then the window's composition), finished on the card.
-void FinishFrame(cnc::StockView3D& view) {
-  const int64_t before = view.FramesDrawn();
-  view.update();
-  QElapsedTimer wait;
-  wait.start();
-  while (view.FramesDrawn() == before && wait.elapsed() < 5000) QCoreApplication::processEvents();
-  view.makeCurrent();
-  view.context()->functions()->glFinish();
-  view.doneCurrent();
-}
-
-}  // namespace
+using cnc::bench::FinishFrame;
+using cnc::bench::ProcessorMillis;
 
 int main(int argc, char** argv) {
   const bool fps = argc > 1 && std::strcmp(argv[1], "--fps") == 0;
