@@ -29,7 +29,8 @@ class CountingSink : public iso::IsoSink {
 };
 
 const std::string& Program() {
-  static const std::string text = bench::IsoBenchProgram(1000000);
+  // The program bench/gen_iso_program writes by default (make bench runs it).
+  static const std::string text = bench::IsoBenchProgram(1000000, 0.125, bench::Layout::Plate);
   return text;
 }
 

@@ -23,7 +23,7 @@ say "== building in $build (Release)"
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCNCSIM_BENCH=ON >"$build.cmake.log" 2>&1 ||
   { cat "$build.cmake.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target cncsim-run gen_programs gen_iso_program stepping_bench run_phases_bench \
-  program_load_bench >"$build.build.log" 2>&1 || { tail -40 "$build.build.log" >&2; exit 1; }
+  program_load_bench stock_job_bench >"$build.build.log" 2>&1 || { tail -40 "$build.build.log" >&2; exit 1; }
 window=0
 if command -v xvfb-run >/dev/null && cmake --build "$build" -j "$jobs" --target window_run >>"$build.build.log" 2>&1; then
   window=1
@@ -117,6 +117,12 @@ stock_pairs=()
 for p in pocketjob contour100k; do
   stock_pairs+=("$(stock_pair "$p")")
 done
+# The stock's own work on the pocket job, on one thread with nothing beside it (stock_job_bench:
+# the run's calls recorded once and made again on a fresh stock): "make_ms cut_ms".
+say "== the stock's own work on the pocket job (stock_job_bench)"
+stock_own=$("$build/bench/stock_job_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null | awk -F, '$1 ~ /_median"?$/ { v[$1 ~ /MakeMap/ ? 1 : 2] = $3 }
+  END { printf "%.1f %.1f", v[1], v[2] }')
 say "== cncsim-run million with --heightmap (max RSS)"
 /usr/bin/time -v "$run" --heightmap "$build/million.heightmap.png" --report "$build/million.report.json" \
   "$programs/million.cnc" >/dev/null 2>"$build/million.stock.time" || true
@@ -124,30 +130,40 @@ million_stock_rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$buil
 million_map=$(sed -n 's/.*"width": \([0-9]*\).*/\1/p; s/.*"height": \([0-9]*\).*/\1/p' "$build/million.report.json" |
   tr '\n' ' ')
 # The ISO dialect: the ISO twin of million.cnc (the same moves as ISO G-code with modal lines and
-# parentheses comments, bench/iso_twin.py) against million.cnc itself, and the generated
-# 1,000,000-line ISO program (bench/gen_iso_program: modal lines, arcs by I/J and R, helices,
-# drilling cycles); and the independent interpreter gcode-toolpath (npm, installed into a scratch
-# folder) reading the twin, moves written out as bench/peer_moves.js does.
-say "== the ISO dialect: million_iso.ngc and iso_generated.ngc"
+# parentheses comments, bench/iso_twin.py) against million.cnc itself; the generated 1,000,000-line
+# ISO program (bench/gen_iso_program: modal lines, arcs by I/J and R, helices, drilling cycles,
+# comments), its passes side by side over a plate of 320 x 200 mm with about million.cnc's motion a
+# line; and the same program at full size with every pass from the origin (iso_dense: a part 50 mm
+# wide, eight times the motion, placed by --offset auto as its coordinates go below 0), for the
+# cost of dense motion and of the auto offset's pre-scan. The independent interpreter gcode-toolpath
+# (npm, installed into a scratch folder) reads the generated program and the twin, moves written
+# out as bench/peer_moves.js does.
+say "== the ISO dialect: million_iso.ngc, iso_generated.ngc, iso_dense.ngc"
 python3 "$src/bench/iso_twin.py" "$programs/million.cnc" "$programs/million_iso.ngc"
 "$build/bench/gen_iso_program" "$programs/iso_generated.ngc" >/dev/null
+"$build/bench/gen_iso_program" "$programs/iso_dense.ngc" 1000000 1 origin >/dev/null
 iso_results=()
 iso_results+=("$(measure million_iso "$programs/million_iso.ngc")")
-# Its coordinates go below 0 by a few millimetres: "auto" places it, as a user would.
-iso_results+=("$(measure iso_generated "$programs/iso_generated.ngc" --offset auto)")
+iso_results+=("$(measure iso_generated "$programs/iso_generated.ngc")")
+iso_dense=$(measure iso_dense "$programs/iso_dense.ngc" --offset auto)
+# peer_time FILE: "wall cpu rss_MB" of gcode-toolpath reading FILE, or nothing.
+peer_time() {
+  NODE_PATH="$peer_dir/node_modules" /usr/bin/time -v node "$src/bench/peer_moves.js" "$1" \
+    >/dev/null 2>"$build/peer.time" && awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0;
+      for (i = 1; i <= n; ++i) s = s * 60 + p[i]; w = s } /User time/ { u = $2 } /System time/ { y = $2 }
+      /Maximum resident set size/ { r = $2 } END { printf "%.2f %.2f %.0f", w, u + y, r / 1024 }' "$build/peer.time"
+}
 peer=""
+peer_twin=""
 peer_dir=${PEER_SCRATCH:-/tmp/cncsim-peer}
 if command -v node >/dev/null && command -v npm >/dev/null; then
   if [ -d "$peer_dir/node_modules/gcode-toolpath" ] ||
      npm install --prefix "$peer_dir" --no-audit --no-fund --silent gcode-toolpath >/dev/null 2>&1; then
-    say "== gcode-toolpath reading million_iso.ngc"
-    NODE_PATH="$peer_dir/node_modules" /usr/bin/time -v node "$src/bench/peer_moves.js" "$programs/million_iso.ngc" \
-      >/dev/null 2>"$build/peer.time" && peer=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0;
-        for (i = 1; i <= n; ++i) s = s * 60 + p[i]; w = s } /User time/ { u = $2 } /System time/ { y = $2 }
-        /Maximum resident set size/ { r = $2 } END { printf "%.2f %.2f %.0f", w, u + y, r / 1024 }' "$build/peer.time")
+    say "== gcode-toolpath reading iso_generated.ngc and million_iso.ngc"
+    peer=$(peer_time "$programs/iso_generated.ngc" || true)
+    peer_twin=$(peer_time "$programs/million_iso.ngc" || true)
   fi
 fi
-
 
 windows=""
 if [ "$window" = 1 ]; then
@@ -202,23 +218,27 @@ echo "| fit + first preview (BM_FitAndPreview, median of 3) | $fitprev_ms ms |"
 echo
 echo "| ISO dialect | lines | steps | blocks | run (ms) | wall (s) | cpu (s) | max RSS (MB) | exit |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
-for r in "${results[@]}" "${iso_results[@]}"; do
+for r in "${results[@]}" "${iso_results[@]}" "$iso_dense"; do
   read -r name lines bytes steps blocks ms wall rss status cpu <<<"$r"
-  case "$name" in million|million_iso|iso_generated) ;; *) continue ;; esac
+  case "$name" in million|million_iso|iso_generated|iso_dense) ;; *) continue ;; esac
   awk -v n="$name" -v l="$lines" -v s="$steps" -v b="$blocks" -v ms="$ms" -v w="$wall" -v r="$rss" \
     -v st="$status" -v cpu="$cpu" 'BEGIN {
       printf "| %s | %d | %d | %d | %d | %.2f | %.2f | %.1f | %d |\n", n, l, s, b, ms, w, cpu, r / 1024, st }'
 done
 if [ -n "$peer" ]; then
   read -r pw pc pr <<<"$peer"
+  echo "| gcode-toolpath (node) reading iso_generated, moves written out | | | | | $pw | $pc | $pr | |"
+  read -r pw pc pr <<<"$peer_twin"
   echo "| gcode-toolpath (node) reading million_iso, moves written out | | | | | $pw | $pc | $pr | |"
 else
   echo "| gcode-toolpath: not measured (no node/npm, or the package could not be installed) | | | | | | | | |"
 fi
 echo
-echo "million_iso is million.cnc's twin in ISO G-code (same moves; its Z counts steps of 0.01 mm);"
-echo "iso_generated (run with --offset auto) makes about 8 x the steps of million.cnc: its Z counts"
-echo "steps of 0.01 mm (plunges and retracts of 600 steps), its arcs are 1.5 to 2 mm."
+echo "million_iso is million.cnc's twin in ISO G-code (same moves; its Z counts steps of 0.01 mm)."
+echo "iso_generated: the generated program, its passes side by side over a plate of 320 x 200 mm, about"
+echo "million.cnc's motion a line. iso_dense: the same program at full size with every pass from the"
+echo "origin (a part 50 mm wide drawn with the 10 mm default tool, about 8 x million.cnc's steps),"
+echo "run with --offset auto (whose pre-scan runs the program once more); no target."
 if [ -n "$windows" ]; then
   echo
   echo "| window under Xvfb, RUN, DRAW to program end (median of 3) | window (ms) | cncsim-run (ms) | ratio |"
@@ -235,6 +255,11 @@ for r in "${stock_pairs[@]}"; do
   awk -v n="$name" -v mp="$mp" -v ms="$ms" -v cp="$cp" -v cs="$cs" 'BEGIN {
     printf "| %s.cnc | %d | %d | %+.0f %% | %.3f | %.3f |\n", n, mp, ms, (ms / mp - 1) * 100, cp, cs }'
 done
+read -r own_make own_cut <<<"$stock_own"
+echo
+echo "The stock's own work on the pocket job, one thread with nothing beside it (stock_job_bench, median of 5):" \
+  "making the map ${own_make:-?} ms, cutting ${own_cut:-?} ms. In a run it is done by the stock's thread while the" \
+  "run goes on: the run waits for it at its end, and both share the machine's caches and memory."
 million_plain_rss=""
 for r in "${results[@]}"; do
   read -r name lines bytes steps blocks ms wall rss status cpu <<<"$r"

@@ -1,0 +1,116 @@
+// The stock's own cost on the benchmark's pocket job (two pockets, G86 and G85, 3 mm deep with a
+// 6 mm end mill): the run's calls to the stock are recorded once (a real run, as cncsim-run makes
+// it), then made again on a fresh stock for every repetition, with the map's making and filling
+// timed apart from the cutting. What the run itself costs is not in these figures; make bench
+// measures the whole process with and without the stock side by side.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "interpreter/run.h"
+#include "program/line_source.h"
+#include "state/controls.h"
+#include "state/sim_state.h"
+#include "stock/stock.h"
+
+namespace cnc {
+namespace {
+
+// The StockSink calls of a run, in order.
+class CallRecorder : public StockSink {
+ public:
+  struct Call {
+    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd } kind;
+    ToolPoint from, to;
+    StockMoveEnd end;
+  };
+  std::string Prepare(const StockArea& a, const StockSettings& s) override {
+    area = a;
+    settings = s;
+    calls.clear();
+    return "";
+  }
+  void SetToolRadius(int32_t r) override { calls.push_back({Call::kTool, {r, 0, 0}, {}, {}}); }
+  void CutRun(ToolPoint from, ToolPoint to) override { calls.push_back({Call::kRun, from, to, {}}); }
+  void CutStep(ToolPoint from, ToolPoint to) override { calls.push_back({Call::kStep, from, to, {}}); }
+  void MoveEnded(const StockMoveEnd& m) override { calls.push_back({Call::kMoveEnd, {}, {}, m}); }
+  void Sync(std::vector<StockMoveEvents>&) override {}
+
+  StockArea area;
+  StockSettings settings;
+  std::vector<Call> calls;
+};
+
+const CallRecorder& PocketJobCalls() {
+  static const CallRecorder recorded = [] {
+    const std::string path = "stock_job_bench.cnc";
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fputs("; Taschenjob\r\nG71\r\nG90\r\nF200\r\nM06 T3\r\nG01 X100 Y80 Z2\r\nG86 X150 Y100 I0 D3 Z3\r\n"
+                 "G00 X230 Y80 Z2\r\nG85 R40 D3 Z3\r\nG00 X0 Y0 Z10\r\nM30\r\n", f);
+      std::fclose(f);
+    }
+    CallRecorder recorder;
+    BasicControls controls;
+    NullCanvas canvas(880, 496);
+    SimState s(canvas, controls);
+    LoadProgram(s, path);
+    std::remove(path.c_str());
+    s.Stock = &recorder;
+    s.RunMode = true;
+    LineButtonClick(s);
+    return recorder;
+  }();
+  return recorded;
+}
+
+void Replay(Stock& stock, const CallRecorder& r, std::vector<StockMoveEvents>& met) {
+  for (const CallRecorder::Call& c : r.calls) {
+    switch (c.kind) {
+      case CallRecorder::Call::kRun: stock.CutRun(c.from, c.to); break;
+      case CallRecorder::Call::kStep: stock.CutStep(c.from, c.to); break;
+      case CallRecorder::Call::kTool: stock.SetToolRadius(c.from.x); break;
+      case CallRecorder::Call::kMoveEnd: stock.MoveEnded(c.end); break;
+    }
+  }
+  stock.Sync(met);
+}
+
+// Making the map: its memory had and every cell written (the first touch of its pages included).
+void BM_PocketJobMakeMap(benchmark::State& state) {
+  const CallRecorder& r = PocketJobCalls();
+  for (auto _ : state) {
+    Stock stock;
+    benchmark::DoNotOptimize(stock.Prepare(r.area, r.settings));
+    benchmark::DoNotOptimize(stock.Map().At(0, 0));
+  }
+  Stock stock;
+  stock.Prepare(r.area, r.settings);
+  state.counters["cells_M"] = static_cast<double>(stock.Map().Bytes()) / 2e6;
+}
+
+// Cutting: every call of the run on a map made and filled before the timing.
+void BM_PocketJobCut(benchmark::State& state) {
+  const CallRecorder& r = PocketJobCalls();
+  Stock stock;
+  stock.Prepare(r.area, r.settings);
+  std::vector<StockMoveEvents> met;
+  for (auto _ : state) {
+    state.PauseTiming();
+    stock.Reset();
+    met.clear();
+    state.ResumeTiming();
+    Replay(stock, r, met);
+  }
+  state.counters["calls"] = static_cast<double>(r.calls.size());
+}
+
+BENCHMARK(BM_PocketJobMakeMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PocketJobCut)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace cnc
+
+BENCHMARK_MAIN();
