@@ -78,6 +78,12 @@ void Replay(Stock& stock, const CallRecorder& r, std::vector<StockMoveEvents>& m
   stock.Sync(met);
 }
 
+// Both benchmarks tell the map's cells and the calls (the CSV output wants the same counters).
+void Describe(benchmark::State& state, const Stock& stock, const CallRecorder& r) {
+  state.counters["cells_M"] = static_cast<double>(stock.Map().Bytes()) / 2e6;
+  state.counters["calls"] = static_cast<double>(r.calls.size());
+}
+
 // Making the map: its memory had and every cell written (the first touch of its pages included).
 void BM_PocketJobMakeMap(benchmark::State& state) {
   const CallRecorder& r = PocketJobCalls();
@@ -88,7 +94,7 @@ void BM_PocketJobMakeMap(benchmark::State& state) {
   }
   Stock stock;
   stock.Prepare(r.area, r.settings);
-  state.counters["cells_M"] = static_cast<double>(stock.Map().Bytes()) / 2e6;
+  Describe(state, stock, r);
 }
 
 // Cutting: every call of the run on a map made and filled before the timing.
@@ -104,7 +110,7 @@ void BM_PocketJobCut(benchmark::State& state) {
     state.ResumeTiming();
     Replay(stock, r, met);
   }
-  state.counters["calls"] = static_cast<double>(r.calls.size());
+  Describe(state, stock, r);
 }
 
 BENCHMARK(BM_PocketJobMakeMap)->Unit(benchmark::kMillisecond);
