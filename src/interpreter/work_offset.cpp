@@ -1,11 +1,17 @@
 // The work offset's pre-scan and the reading of typed offsets. The pre-scan runs the main pass of
 // the program on a state of its own, shifted by a provisional offset that puts the machine origin
 // in the middle of the 16-bit range, so that a program around its zero does not wrap while it is
-// measured; the footprint it finds, less the provisional shift, is where the program lies.
+// measured; the footprint it finds, less the provisional shift, is where the program lies. A
+// program whose fitted box does not lie within the range at that shift (one wider than half the
+// range, on one side of its zero) is measured with its box's middle in the range's middle instead:
+// measured where it wraps, it would be found too wide though it fits, and every move across the
+// range's end would step the whole range back.
 #include "interpreter/work_offset.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -47,33 +53,64 @@ double AxisOffset(int64_t lo, int64_t hi, bool wrapped, int64_t provisional, int
   return std::ceil(static_cast<double>(below) / static_cast<double>(stepsPerUnit));
 }
 
+// The provisional offset of one axis, whole program units: the first one, or when the fitted box
+// lo .. hi (steps, measured at the first one) leaves the range, the one that puts its middle in
+// the range's middle.
+double Provisional(int64_t lo, int64_t hi, int32_t stepsPerUnit) {
+  if (lo > hi || (lo >= 0 && hi <= kRangeSteps)) return kProvisionalUnits;
+  const double middle = (static_cast<double>(lo) + static_cast<double>(hi)) / 2;
+  const double shift = std::round((static_cast<double>(kRangeSteps) / 2 - middle) / stepsPerUnit);
+  return std::clamp(kProvisionalUnits + shift, -kLargestOffset, kLargestOffset);
+}
+
 }  // namespace
 
 AutoOffset FindAutoOffset(SimState& s, const RunSetup& setup) {
   // The run as the setup asks for it (a run with a step budget measures within the same budget),
   // shifted by the provisional offset, in RUN mode, at the fit's view.
   RunSetup aside = setup;
-  aside.offset = {kProvisionalUnits, kProvisionalUnits};
   aside.view = ViewOverride{};
   aside.runMode = true;
   NullCanvas canvas(aside.width, aside.height);
   BasicControls controls;
-  SimState scan(canvas, controls);
-  ApplyRunSetup(aside, scan, &controls);
-  scan.ProgramFileName = s.ProgramFileName;
-  scan.ProgramLoaded = s.ProgramLoaded;
+  auto prepared = [&](WorkOffset at) {
+    aside.offset = at;
+    auto state = std::make_unique<SimState>(canvas, controls);
+    ApplyRunSetup(aside, *state, &controls);
+    state->ProgramFileName = s.ProgramFileName;
+    state->ProgramLoaded = s.ProgramLoaded;
+    return state;
+  };
+  WorkOffset provisional{kProvisionalUnits, kProvisionalUnits};
+  std::unique_ptr<SimState> scan = prepared(provisional);
+  bool measured = false;
   {
-    LentProgram lent(s, scan);
-    FitView(scan);  // leaves the units in force as DRAW's preview leaves them for the main pass
-    RunMainPass(scan);
+    LentProgram lent(s, *scan);
+    FitView(*scan);  // leaves the units in force as DRAW's preview leaves them for the main pass
+    const ScannedGeometry& box = scan->Account.scanned;
+    const int32_t unit = std::max<int32_t>(scan->StepsPerUnit, 1);
+    const WorkOffset centred{Provisional(box.xLo, box.xHi, unit), Provisional(box.yLo, box.yHi, unit)};
+    if (centred.x == provisional.x && centred.y == provisional.y) {
+      RunMainPass(*scan);
+      measured = true;
+    }
+    provisional = centred;
+  }
+  if (!measured) {
+    // Measured afresh at the other shift, the fit made again as DRAW would make it there.
+    scan = prepared(provisional);
+    LentProgram lent(s, *scan);
+    FitView(*scan);
+    RunMainPass(*scan);
   }
 
-  const int32_t spu = std::max<int32_t>(scan.StepsPerUnit, 1);
-  const int64_t provisional = Round64(static_cast<Ext>(kProvisionalUnits) * spu);
-  const StepBox& f = scan.Account.footprint;
+  const int32_t spu = std::max<int32_t>(scan->StepsPerUnit, 1);
+  const StepBox& f = scan->Account.footprint;
   AutoOffset a;
-  a.offset.x = AxisOffset(f.xLo, f.xHi, scan.Account.wrappedX, provisional, spu, a.tooWideX);
-  a.offset.y = AxisOffset(f.yLo, f.yHi, scan.Account.wrappedY, provisional, spu, a.tooWideY);
+  a.offset.x = AxisOffset(f.xLo, f.xHi, scan->Account.wrappedX, Round64(static_cast<Ext>(provisional.x) * spu), spu,
+                          a.tooWideX);
+  a.offset.y = AxisOffset(f.yLo, f.yHi, scan->Account.wrappedY, Round64(static_cast<Ext>(provisional.y) * spu), spu,
+                          a.tooWideY);
   return a;
 }
 

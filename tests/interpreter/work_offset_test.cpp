@@ -88,6 +88,15 @@ TEST(WorkOffset, AutoFindsTheSmallestWholeUnitOffset) {
       {"G71\r\nG41\r\nG00X10Y1Z2\r\nG01X30Y1Z-1\r\nG01X40Y1Z-1\r\nG40\r\nM30\r\n", "10", 0, 0, false, false},
       // 800 mm wide on X: no offset puts it in the 655.35 mm range.
       {"G71\r\nG00X-400Y5Z2\r\nG01X400Y5Z-1\r\nM30\r\n", "10", 0, 0, true, false},
+      // 500 mm wide, in range as it stands: not moved, and not too wide, although the measuring
+      // run's first place for the origin (the middle of the range) would push it past the top.
+      {"G71\r\nG00X10Y5Z2\r\nG01X510Y5Z-1\r\nG01X10Y5Z-1\r\nM30\r\n", "10", 0, 0, false, false},
+      // 500 mm wide from X -100 and 400 mm tall from Y -50, back and forth: 101 and 51 units.
+      {"G71\r\nG00X-100Y-50Z2\r\nG01X400Y350Z-1\r\nG01X-100Y-50Z-1\r\nG01X400Y350Z-1\r\nM30\r\n", "10",
+       101, 51, false, false},
+      // Under G70 (a range of 1680 inches): 1500 inches wide from X -100, the tool's 0.1 inch
+      // beyond: 101 units; Y from -2: 3.
+      {"G70\r\nG00X-100Y-2Z1\r\nG01X1400Y14Z-1\r\nG01X-100Y-2Z-1\r\nM30\r\n", "1", 101, 3, false, false},
   };
   for (const AutoCase& c : cases) {
     RunHarness h;
