@@ -531,7 +531,10 @@ void ToolChange(SimState& s) {
   s.Form1.SetDrEditText(std::to_string(s.ToolRadius / 10));
   LogToolChange(s);
   s.CutPenWidth = Diameter(s.ToolRadius);
-  if (s.Stock != nullptr) s.Stock->SetToolRadius(s.ToolRadius);
+  if (s.Stock != nullptr) {
+    FlushStockSteps(s);  // the steps before the change are the old tool's
+    s.Stock->SetToolRadius(s.ToolRadius);
+  }
   s.CurBlock.MarkDone();
 }
 

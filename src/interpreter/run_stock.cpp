@@ -26,6 +26,7 @@ void PrepareStock(SimState& s) {
   area.deepestZ = g.deepestZ;
   area.stepsPerUnit = s.StepsPerUnit;
   area.stepsPerMm = StepsPerMillimetre(s);
+  s.StockSteps.clear();  // a fresh stock: nothing a pass before gathered goes to it
   const std::string error = s.Stock->Prepare(area, s.StockChoice);
   if (!error.empty()) {
     AddRunWarning(s, error);

@@ -26,9 +26,13 @@ int64_t Taken(const SimState& s, const AxisStepper& axis, int64_t n, StepMask mi
   return axis.StepBit == minusBit ? -steps : steps;
 }
 
+// Steps gathered at most before they go over (a long arc goes in pieces).
+constexpr size_t kGatheredSteps = 4096;
+
 }  // namespace
 
 void StockMoveStarts(SimState& s) {
+  FlushStockSteps(s);
   s.StockAt.x = Follow(s.StockAt.x, s.PosX);
   s.StockAt.y = Follow(s.StockAt.y, s.PosY);
   s.StockAt.z = SaturateToInt32(ZSteps(s, s.PosZ));
@@ -43,11 +47,36 @@ void StockStep(SimState& s, StepMask mask) {
   to.x = SaturateToInt32(int64_t{from.x} + dx);
   to.y = SaturateToInt32(int64_t{from.y} + dy);
   to.z = SaturateToInt32(int64_t{from.z} + ZSteps(s, dz));
-  s.Stock->CutStep(from, to);
   s.StockAt = to;
+  const int64_t zMove = int64_t{to.z} - from.z;
+  const auto unit = static_cast<int32_t>(zMove < 0 ? -zMove : zMove);
+  // A step held at the end of the 32-bit range, or one whose Z unit differs from the gathered
+  // steps', goes over on its own.
+  const bool whole = to.x - int64_t{from.x} == dx && to.y - int64_t{from.y} == dy && (dz == 0 || zMove * dz == unit);
+  if (!whole || (unit != 0 && s.StockStepsUnit != 0 && unit != s.StockStepsUnit) ||
+      s.StockSteps.size() >= kGatheredSteps) {
+    FlushStockSteps(s);
+    if (!whole) {
+      s.Stock->CutStep(from, to);
+      return;
+    }
+  }
+  if (s.StockSteps.empty()) {
+    s.StockStepsFrom = from;
+    s.StockStepsUnit = 0;
+  }
+  if (unit != 0) s.StockStepsUnit = unit;
+  s.StockSteps.push_back(StepCode(static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(dz)));
+}
+
+void FlushStockSteps(SimState& s) {
+  if (s.StockSteps.empty()) return;
+  s.Stock->CutSteps(s.StockStepsFrom, s.StockAt, s.StockSteps.data(), s.StockSteps.size(), s.StockStepsUnit);
+  s.StockSteps.clear();
 }
 
 void StockStraightRun(SimState& s) {
+  FlushStockSteps(s);
   const int64_t n = static_cast<int64_t>(s.MajorSteps) - s.StepsLeft;  // iterations made
   const ToolPoint from = s.StockAt;
   ToolPoint to = from;
@@ -58,6 +87,7 @@ void StockStraightRun(SimState& s) {
 }
 
 void StockMoveEnded(SimState& s) {
+  FlushStockSteps(s);
   StockMoveEnd end;
   end.lineIndex = s.LineIndex;
   end.warningsBefore = static_cast<uint32_t>(s.Account.warnings.size());
@@ -67,6 +97,7 @@ void StockMoveEnded(SimState& s) {
 
 void SyncStock(SimState& s) {
   if (s.Stock == nullptr) return;
+  FlushStockSteps(s);
   std::vector<StockMoveEvents> met;
   s.Stock->Sync(met);
   if (!met.empty()) TellStockEvents(s, met);

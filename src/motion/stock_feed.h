@@ -17,8 +17,13 @@ inline bool FeedsStock(const SimState& s) { return s.Stock != nullptr && s.Stock
 // (the nearest unwrapped position with the machine's 16 bits), and takes the machine's Z.
 void StockMoveStarts(SimState& s);
 
-// One step of a move the stock follows step by step: the tip moves by the mask and cuts.
+// One step of a move the stock follows step by step: the tip moves by the mask and cuts. The steps
+// are gathered and handed over together (FlushStockSteps), a byte each.
 void StockStep(SimState& s, StepMask mask);
+
+// Hands the steps gathered so far to the stock. Every other call to the stock comes after it, so
+// the stock sees the calls in the order the run made them.
+void FlushStockSteps(SimState& s);
 
 // A straight move at one Z has stepped (to its end, or as far as a STOP let it): one run from where
 // it started to where the Bresenham loop left the machine, by the loop's own count.

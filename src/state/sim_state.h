@@ -198,6 +198,12 @@ struct SimState {
   DecodeMemo Decoded;       // each stored line's code and X, Y, Z numbers, for ProgramLines as it stands
   ArcMemo ArcValues;        // cosines and sines of the arcs stepped so far, to step them again
   ToolPoint StockAt;        // the tool's tip as the stock (Stock) last saw it: X, Y steps unwrapped, Z steps
+  // The steps of a move gathered for the stock (StepCode a byte) from StockStepsFrom to StockAt, Z
+  // moving StockStepsUnit steps at each that moves it (0 while none has); FlushStockSteps hands
+  // them over, before any other call reaches the stock.
+  std::vector<uint8_t> StockSteps;
+  ToolPoint StockStepsFrom;
+  int32_t StockStepsUnit = 0;
   std::string LogBuffer;    // records not yet in the file; handed to it by FlushLog
   int64_t LogFlushedAt = 0;          // steady clock, nanoseconds: when the buffer last went to the file
   uint32_t LogUncheckedRecords = 0;  // records since the clock was last looked at

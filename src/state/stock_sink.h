@@ -4,6 +4,7 @@
 // step, as the drawing gets its lines through Canvas. Nothing is attached by default.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,15 @@ struct StockArea {
   int32_t stepsPerUnit = 100;                      // the run's steps per program unit
   double stepsPerMm = 100;                         // and per millimetre
 };
+
+// A step of at most one in X and Y and one Z unit as a byte: X + 1 | (Y + 1) << 2 | (Z sign + 1) << 4.
+inline uint8_t StepCode(int dx, int dy, int zSign) {
+  return static_cast<uint8_t>((dx + 1) | ((dy + 1) << 2) | ((zSign + 1) << 4));
+}
+// Where a step of that code leads from `at`, Z moving `zUnit` steps.
+inline ToolPoint StepTo(ToolPoint at, uint8_t code, int32_t zUnit) {
+  return ToolPoint{at.x + (code & 3) - 1, at.y + ((code >> 2) & 3) - 1, at.z + (((code >> 4) & 3) - 1) * zUnit};
+}
 
 // What the cuts met, as bits of StockMoveEvents::events.
 inline constexpr uint8_t kStockRemoved = 1;      // material was cut away
@@ -80,6 +90,17 @@ class StockSink {
   // the machine's Z. Called for every step of such a move, so it must be cheap: a step that starts
   // where the last call left the tool cuts only what is new under it.
   virtual void CutStep(ToolPoint from, ToolPoint to) = 0;
+  // Steps that follow each other from `from` to `to`, a byte each (StepCode), Z moving zUnit steps
+  // at each step that moves it: the same as a CutStep for each, in one call (a run gathers the
+  // steps of a move and hands them over together).
+  virtual void CutSteps(ToolPoint from, ToolPoint to, const uint8_t* codes, size_t n, int32_t zUnit) {
+    (void)to;
+    for (size_t k = 0; k < n; ++k) {
+      const ToolPoint next = StepTo(from, codes[k], zUnit);
+      CutStep(from, next);
+      from = next;
+    }
+  }
   // A move ends here: what its cuts met since the last move's end is kept with it when it is told
   // (EventsTold).
   virtual void MoveEnded(const StockMoveEnd& move) = 0;

@@ -158,8 +158,7 @@ void StockWorker::Apply(const Batch& batch, std::vector<StockMoveEvents>& met) {
         const int32_t unit = c.to.z;
         const uint8_t* code = batch.steps.data() + c.to.y;
         for (int32_t k = 0; k < c.to.x; ++k) {
-          const ToolPoint next{at.x + (code[k] & 3) - 1, at.y + ((code[k] >> 2) & 3) - 1,
-                               at.z + (((code[k] >> 4) & 3) - 1) * unit};
+          const ToolPoint next = StepTo(at, code[k], unit);
           stock_.CutStep(at, next);
           at = next;
         }

@@ -72,10 +72,26 @@ class StockWorker final : public StockSink {
       filling_.calls.back().to.z = unit;
     }
     const int32_t zSign = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
-    filling_.steps.push_back(static_cast<uint8_t>((dx + 1) | ((dy + 1) << 2) | ((zSign + 1) << 4)));
+    filling_.steps.push_back(StepCode(static_cast<int>(dx), static_cast<int>(dy), zSign));
     ++filling_.calls.back().to.x;
     groupEnd_ = to;
     if (++fillingWork_ >= kBatchWork) Hand();
+  }
+  // The same for many steps at once: their bytes go over as they are.
+  void CutSteps(ToolPoint from, ToolPoint to, const uint8_t* codes, size_t n, int32_t zUnit) override {
+    if (n == 0) return;
+    if (!grouping_ || from.x != groupEnd_.x || from.y != groupEnd_.y || from.z != groupEnd_.z ||
+        (zUnit != 0 && groupUnit_ != 0 && zUnit != groupUnit_))
+      StartSteps(from);
+    if (zUnit != 0 && groupUnit_ == 0) {
+      groupUnit_ = zUnit;
+      filling_.calls.back().to.z = zUnit;
+    }
+    filling_.steps.insert(filling_.steps.end(), codes, codes + n);
+    filling_.calls.back().to.x += static_cast<int32_t>(n);
+    groupEnd_ = to;
+    fillingWork_ += static_cast<int64_t>(n);
+    if (fillingWork_ >= kBatchWork) Hand();
   }
   void MoveEnded(const StockMoveEnd& move) override;
   // Hands the batch being gathered to the worker and waits until it has made every call; then the

@@ -195,7 +195,7 @@ const std::set<std::string> kKeptFields = {
     "ViewGiven",
     // Settings, the account, caches, budgets, reports and counters of the whole run
     "Offset", "RapidRate", "Account", "PixelMemo", "ShownMemo", "PixelRangesX", "PixelRangesY", "ShownRanges",
-    "Decoded", "ArcValues", "StockAt", "StockChoice", "DialectAsked", "MaxSteps", "StepBudgetSpent", "LoadError",
+    "Decoded", "ArcValues", "StockAt", "StockSteps", "StockStepsFrom", "StockStepsUnit", "StockChoice", "DialectAsked", "MaxSteps", "StepBudgetSpent", "LoadError",
     "LoadWarning", "Load",
     "LogFailed", "LogError", "RunFault", "StepCount", "BlockCount",
 };

@@ -61,7 +61,9 @@ StockArea Area() {
 }
 
 // One random sequence of calls, made on any sink: mostly single steps (now and then one of Z, down
-// to below the bottom), straight runs, tool changes and the ends of moves.
+// to below the bottom), straight runs, tool changes, the ends of moves, and now and then a number of
+// single steps handed over at once (CutSteps, as a run hands an arc's steps; the stock itself cuts
+// them one by one, the worker passes their bytes on).
 struct CallWalk {
   uint32_t seed;
   int calls;
@@ -89,6 +91,20 @@ void Walk(const CallWalk& w, StockSink& sink, std::vector<StockMoveEvents>& met,
       sink.CutRun(at, to);
     } else if (kind < 63) {
       sink.SetToolRadius(pick(0, 120));
+    } else if (kind < 75) {
+      // Up to two thousand steps at once, Z moving now and then by a unit of 100 steps (a native
+      // program's whole unit) or of a few.
+      const int n = pick(1, kind < 64 ? 2000 : 40);
+      const int32_t unit = pick(0, 1) ? 100 : pick(1, 3);
+      std::vector<uint8_t> codes;
+      for (int q = 0; q < n; ++q) {
+        const int zSign = pick(0, 40) == 0 ? (to.z > -430 && pick(0, 1) ? -1 : 1) : 0;
+        const int dx = to.x <= -290 ? 1 : (to.x >= 1890 ? -1 : pick(-1, 1));
+        const int dy = to.y <= -190 ? 1 : (to.y >= 1490 ? -1 : pick(-1, 1));
+        codes.push_back(StepCode(dx, dy, zSign));
+        to = StepTo(to, codes.back(), unit);
+      }
+      sink.CutSteps(at, to, codes.data(), codes.size(), unit);
     } else if (kind < 90) {
       StockMoveEnd end;
       end.lineIndex = k;
