@@ -63,14 +63,7 @@ class StockWorker final : public StockSink {
       Add(Call::kStep, from, to);
       return;
     }
-    const auto unit = static_cast<int32_t>(dz < 0 ? -dz : dz);
-    if (!grouping_ || from.x != groupEnd_.x || from.y != groupEnd_.y || from.z != groupEnd_.z ||
-        (unit != 0 && groupUnit_ != 0 && unit != groupUnit_))
-      StartSteps(from);
-    if (unit != 0 && groupUnit_ == 0) {
-      groupUnit_ = unit;
-      filling_.calls.back().to.z = unit;
-    }
+    JoinSteps(from, static_cast<int32_t>(dz < 0 ? -dz : dz));
     const int32_t zSign = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
     filling_.steps.push_back(StepCode(static_cast<int>(dx), static_cast<int>(dy), zSign));
     ++filling_.calls.back().to.x;
@@ -80,13 +73,7 @@ class StockWorker final : public StockSink {
   // The same for many steps at once: their bytes go over as they are.
   void CutSteps(ToolPoint from, ToolPoint to, const uint8_t* codes, size_t n, int32_t zUnit) override {
     if (n == 0) return;
-    if (!grouping_ || from.x != groupEnd_.x || from.y != groupEnd_.y || from.z != groupEnd_.z ||
-        (zUnit != 0 && groupUnit_ != 0 && zUnit != groupUnit_))
-      StartSteps(from);
-    if (zUnit != 0 && groupUnit_ == 0) {
-      groupUnit_ = zUnit;
-      filling_.calls.back().to.z = zUnit;
-    }
+    JoinSteps(from, zUnit);
     filling_.steps.insert(filling_.steps.end(), codes, codes + n);
     filling_.calls.back().to.x += static_cast<int32_t>(n);
     groupEnd_ = to;
@@ -130,6 +117,17 @@ class StockWorker final : public StockSink {
   void Apply(const Batch& batch, std::vector<StockMoveEvents>& met);
 
   Stock& stock_;
+  // Steps from `from`, Z moving `unit` steps (0: none of them moves Z) go on with the group under
+  // way when they start where it ended with the same Z unit, else start a group of their own.
+  void JoinSteps(ToolPoint from, int32_t unit) {
+    if (!grouping_ || from.x != groupEnd_.x || from.y != groupEnd_.y || from.z != groupEnd_.z ||
+        (unit != 0 && groupUnit_ != 0 && unit != groupUnit_))
+      StartSteps(from);
+    if (unit != 0 && groupUnit_ == 0) {
+      groupUnit_ = unit;
+      filling_.calls.back().to.z = unit;
+    }
+  }
   void StartSteps(ToolPoint from) {
     filling_.calls.push_back(Call{Call::kSteps, from, ToolPoint{0, static_cast<int32_t>(filling_.steps.size()), 0}});
     grouping_ = true;
