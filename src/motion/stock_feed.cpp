@@ -47,16 +47,17 @@ void StockStep(SimState& s, StepMask mask) {
   to.x = SaturateToInt32(int64_t{from.x} + dx);
   to.y = SaturateToInt32(int64_t{from.y} + dy);
   to.z = SaturateToInt32(int64_t{from.z} + ZSteps(s, dz));
-  s.StockAt = to;
   const int64_t zMove = int64_t{to.z} - from.z;
   const auto unit = static_cast<int32_t>(zMove < 0 ? -zMove : zMove);
-  // A step held at the end of the 32-bit range, or one whose Z unit differs from the gathered
-  // steps', goes over on its own.
-  const bool whole = to.x - int64_t{from.x} == dx && to.y - int64_t{from.y} == dy && (dz == 0 || zMove * dz == unit);
+  // A step held at the end of the 32-bit range goes over on its own; the steps gathered before it,
+  // and before one whose Z unit differs from theirs, go first (they end at StockAt, the step's start).
+  const bool whole = to.x - int64_t{from.x} == dx && to.y - int64_t{from.y} == dy &&
+                     (dz == 0 ? zMove == 0 : unit != 0 && zMove * dz == unit);
   if (!whole || (unit != 0 && s.StockStepsUnit != 0 && unit != s.StockStepsUnit) ||
       s.StockSteps.size() >= kGatheredSteps) {
     FlushStockSteps(s);
     if (!whole) {
+      s.StockAt = to;
       s.Stock->CutStep(from, to);
       return;
     }
@@ -67,6 +68,7 @@ void StockStep(SimState& s, StepMask mask) {
   }
   if (unit != 0) s.StockStepsUnit = unit;
   s.StockSteps.push_back(StepCode(static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(dz)));
+  s.StockAt = to;
 }
 
 void FlushStockSteps(SimState& s) {
