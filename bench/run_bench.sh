@@ -133,7 +133,7 @@ million_map=$(sed -n 's/.*"width": \([0-9]*\).*/\1/p; s/.*"height": \([0-9]*\).*
 # parentheses comments, bench/iso_twin.py) against million.cnc itself; the generated 1,000,000-line
 # ISO program (bench/gen_iso_program: modal lines, arcs by I/J and R, helices, drilling cycles,
 # comments), its passes side by side over a plate of 320 x 200 mm with about million.cnc's motion a
-# line; and the same program at full size with every pass from the origin (iso_dense: a part 50 mm
+# line; and the same program at full size with every pass from the origin (iso_dense: a workpiece 50 mm
 # wide, eight times the motion, placed by --offset auto as its coordinates go below 0), for the
 # cost of dense motion and of the auto offset's pre-scan. The independent interpreter gcode-toolpath
 # (npm, installed into a scratch folder) reads the generated program and the twin, moves written
@@ -237,7 +237,7 @@ echo
 echo "million_iso is million.cnc's twin in ISO G-code (same moves; its Z counts steps of 0.01 mm)."
 echo "iso_generated: the generated program, its passes side by side over a plate of 320 x 200 mm, about"
 echo "million.cnc's motion a line. iso_dense: the same program at full size with every pass from the"
-echo "origin (a part 50 mm wide drawn with the 10 mm default tool, about 8 x million.cnc's steps),"
+echo "origin (a workpiece 50 mm wide drawn with the 10 mm default tool, about 8 x million.cnc's steps),"
 echo "run with --offset auto (whose pre-scan runs the program once more); no target."
 if [ -n "$windows" ]; then
   echo
