@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pocket_job.h"
+
 namespace {
 
 // Millimetres with two decimals; every third number with a decimal comma, as hand-written
@@ -105,10 +107,7 @@ void WriteMillion(const std::string& path) {
 // a 3 mm tool. Small enough to be drawn large, so nearly all of the run is wide lines.
 void WritePocketJob(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fputs("; Taschenjob\r\nG71\r\nG90\r\nF200\r\nM06 T3\r\n", f);
-  std::fputs("G01 X100 Y80 Z2\r\nG86 X150 Y100 I0 D3 Z3\r\n", f);
-  std::fputs("G00 X230 Y80 Z2\r\nG85 R40 D3 Z3\r\n", f);
-  std::fputs("G00 X0 Y0 Z10\r\nM30\r\n", f);
+  std::fputs(cnc::bench::kPocketJob, f);
   std::fclose(f);
 }
 

@@ -7,14 +7,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "interpreter/run.h"
 #include "program/line_source.h"
 #include "state/controls.h"
 #include "state/sim_state.h"
 #include "stock/stock.h"
+#include "pocket_job.h"
 
 namespace cnc {
 namespace {
@@ -46,21 +51,26 @@ class CallRecorder : public StockSink {
 
 const CallRecorder& PocketJobCalls() {
   static const CallRecorder recorded = [] {
-    const std::string path = "stock_job_bench.cnc";
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-      std::fputs("; Taschenjob\r\nG71\r\nG90\r\nF200\r\nM06 T3\r\nG01 X100 Y80 Z2\r\nG86 X150 Y100 I0 D3 Z3\r\n"
-                 "G00 X230 Y80 Z2\r\nG85 R40 D3 Z3\r\nG00 X0 Y0 Z10\r\nM30\r\n", f);
-      std::fclose(f);
+    // The program as a file (the run loads files), in the system's folder for temporary files.
+    std::string path = (std::filesystem::temp_directory_path() / "cncsim-stock-job-XXXXXX.cnc").string();
+    const int fd = ::mkstemps(path.data(), 4);
+    if (fd >= 0) {
+      const std::string text = bench::kPocketJob;
+      const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      ::close(fd);
+      if (!written) std::fprintf(stderr, "stock_job_bench: cannot write %s\n", path.c_str());
     }
     CallRecorder recorder;
     BasicControls controls;
     NullCanvas canvas(880, 496);
     SimState s(canvas, controls);
     LoadProgram(s, path);
-    std::remove(path.c_str());
     s.Stock = &recorder;
     s.RunMode = true;
     LineButtonClick(s);
+    // The program and the run's log beside it go again.
+    std::remove(path.c_str());
+    std::remove((path.substr(0, path.size() - 4) + ".LOG").c_str());
     return recorder;
   }();
   return recorded;

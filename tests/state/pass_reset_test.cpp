@@ -195,8 +195,8 @@ const std::set<std::string> kKeptFields = {
     "ViewGiven",
     // Settings, the account, caches, budgets, reports and counters of the whole run
     "Offset", "RapidRate", "Account", "PixelMemo", "ShownMemo", "PixelRangesX", "PixelRangesY", "ShownRanges",
-    "Decoded", "ArcValues", "StockAt", "StockSteps", "StockStepsFrom", "StockStepsUnit", "StockChoice", "DialectAsked", "MaxSteps", "StepBudgetSpent", "LoadError",
-    "LoadWarning", "Load",
+    "Decoded", "ArcValues", "StockAt", "StockSteps", "StockStepsFrom", "StockStepsUnit", "StockChoice",
+    "DialectAsked", "MaxSteps", "StepBudgetSpent", "LoadError", "LoadWarning", "Load",
     "LogFailed", "LogError", "RunFault", "StepCount", "BlockCount",
 };
 
