@@ -28,25 +28,34 @@ namespace {
 class CallRecorder : public StockSink {
  public:
   struct Call {
-    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd } kind;
+    enum Kind : uint8_t { kRun, kStep, kSteps, kTool, kMoveEnd } kind;
     ToolPoint from, to;
     StockMoveEnd end;
+    // kSteps: the codes of steps[first .. first + count), Z moving zUnit steps
+    size_t first = 0, count = 0;
+    int32_t zUnit = 0;
   };
   std::string Prepare(const StockArea& a, const StockSettings& s) override {
     area = a;
     settings = s;
     calls.clear();
+    steps.clear();
     return "";
   }
   void SetToolRadius(int32_t r) override { calls.push_back({Call::kTool, {r, 0, 0}, {}, {}}); }
   void CutRun(ToolPoint from, ToolPoint to) override { calls.push_back({Call::kRun, from, to, {}}); }
   void CutStep(ToolPoint from, ToolPoint to) override { calls.push_back({Call::kStep, from, to, {}}); }
+  void CutSteps(ToolPoint from, ToolPoint to, const uint8_t* codes, size_t n, int32_t zUnit) override {
+    calls.push_back({Call::kSteps, from, to, {}, steps.size(), n, zUnit});
+    steps.insert(steps.end(), codes, codes + n);
+  }
   void MoveEnded(const StockMoveEnd& m) override { calls.push_back({Call::kMoveEnd, {}, {}, m}); }
   void Sync(std::vector<StockMoveEvents>&) override {}
 
   StockArea area;
   StockSettings settings;
   std::vector<Call> calls;
+  std::vector<uint8_t> steps;
 };
 
 const CallRecorder& PocketJobCalls() {
@@ -81,6 +90,7 @@ void Replay(Stock& stock, const CallRecorder& r, std::vector<StockMoveEvents>& m
     switch (c.kind) {
       case CallRecorder::Call::kRun: stock.CutRun(c.from, c.to); break;
       case CallRecorder::Call::kStep: stock.CutStep(c.from, c.to); break;
+      case CallRecorder::Call::kSteps: stock.CutSteps(c.from, c.to, r.steps.data() + c.first, c.count, c.zUnit); break;
       case CallRecorder::Call::kTool: stock.SetToolRadius(c.from.x); break;
       case CallRecorder::Call::kMoveEnd: stock.MoveEnded(c.end); break;
     }

@@ -49,16 +49,21 @@ bool GridRows(const StockGrid& g, int64_t yLow, int64_t yHigh, int32_t& j0, int3
   return true;
 }
 
-// SpanCells for the scan lines of one capsule, remembering the last span: the long middle of a
-// capsule has the same span on line after line (exactly so along an axis).
+// SpanCells for the scan lines of one capsule, remembering the last span (the long middle of a
+// capsule has the same span on line after line, exactly so along an axis), and dividing by the
+// pitch through a multiplication.
 class CellSpans {
  public:
-  CellSpans(const StockGrid& g, int64_t x0) : g_(g), x0_(x0) {}
+  CellSpans(const StockGrid& g, int64_t x0) : pitch_(g.pitch), width_(g.width), x0_(x0 - g.x0) {}
   bool Of(const RowSpan& span, int32_t& i0, int32_t& i1) {
     if (!known_ || span.lo != last_.lo || span.hi != last_.hi) {
       known_ = true;
       last_ = span;
-      inside_ = SpanCells(g_, x0_, span, i0_, i1_);
+      const int64_t lo = std::max<int64_t>(pitch_.Ceil(x0_ + span.lo), 0);
+      const int64_t hi = std::min<int64_t>(pitch_.Floor(x0_ + span.hi), width_ - 1);
+      inside_ = lo <= hi;
+      i0_ = static_cast<int32_t>(lo);
+      i1_ = static_cast<int32_t>(hi);
     }
     i0 = i0_;
     i1 = i1_;
@@ -66,8 +71,9 @@ class CellSpans {
   }
 
  private:
-  const StockGrid& g_;
-  int64_t x0_;
+  FixedDivisor pitch_;
+  int64_t width_;
+  int64_t x0_;  // the capsule's first end, steps right of the grid's first centre
   bool known_ = false, inside_ = false;
   RowSpan last_{0, 0};
   int32_t i0_ = 0, i1_ = 0;
@@ -105,12 +111,13 @@ bool ForEachRowSpan(HeightMap& map, const CapsuleRows& rows, Fn&& fn) {
   RowSpan span;
   CellSpans cells(g, rows.X0());
   const SteadyCells steady = SteadyOf(g, rows);
-  for (int32_t j = j0; j <= j1; ++j) {
-    const int64_t y = int64_t{g.y0} + int64_t{j} * g.pitch;
+  CapsuleRows::Walk walk(rows, int64_t{g.y0} + int64_t{j0} * g.pitch, g.pitch);
+  for (int32_t j = j0; j <= j1; ++j, walk.Next()) {
+    const int64_t y = walk.Y();
     int32_t i0, i1;
     if (steady.Holds(y)) {
       if (steady.inside) lowered |= fn(j, steady.i0, steady.i1, y);
-    } else if (rows.Row(y, span) && cells.Of(span, i0, i1)) {
+    } else if (walk.Row(span) && cells.Of(span, i0, i1)) {
       lowered |= fn(j, i0, i1, y);
     }
   }
@@ -249,6 +256,11 @@ bool CapsuleRows::Steady(int64_t& yFrom, int64_t& yTo, RowSpan& span) const {
 
 bool CapsuleRows::Row(int64_t y, RowSpan& span) const {
   if (y < yLow_ || y >= yHigh_) return false;
+  RowSpan band;
+  return Compose(y, BandPiece(y - y0_, band) ? &band : nullptr, span);
+}
+
+bool CapsuleRows::Compose(int64_t y, const RowSpan* band, RowSpan& span) const {
   const int64_t v = y - y0_;
   span.lo = kNone;
   RowSpan piece;
@@ -258,13 +270,17 @@ bool CapsuleRows::Row(int64_t y, RowSpan& span) const {
     piece.hi += dx_;
     Join(span, piece);
   }
-  if (BandPiece(v, piece)) Join(span, piece);
+  if (band != nullptr) Join(span, *band);
   return span.lo != kNone && span.lo <= span.hi;
 }
 
 int CapsuleRows::RowBeyondFirstDisc(int64_t y, RowSpan out[2]) const {
   RowSpan whole;
   if (!Row(y, whole)) return 0;
+  return BeyondFirstDisc(y, whole, out);
+}
+
+int CapsuleRows::BeyondFirstDisc(int64_t y, const RowSpan& whole, RowSpan out[2]) const {
   // The first disc's own cells on this scan line, by the same rule.
   RowSpan disc;
   if (!disc_.Span(y - y0_, disc.lo, disc.hi)) {
@@ -275,6 +291,48 @@ int CapsuleRows::RowBeyondFirstDisc(int64_t y, RowSpan out[2]) const {
   if (whole.lo < disc.lo) out[n++] = {whole.lo, std::min(whole.hi, disc.lo - 1)};
   if (whole.hi > disc.hi) out[n++] = {std::max(whole.lo, disc.hi + 1), whole.hi};
   return n;
+}
+
+// The band's bounds of BandPiece on the slanted segment's scan lines v, v + step, ...:
+//   cross: -bandNeg <= u·dy - v·dx <= bandPos, foot: 0 <= u·dx + v·dy <= len².
+CapsuleRows::Walk::Walk(const CapsuleRows& rows, int64_t y, int64_t step)
+    : rows_(rows), y_(y), step_(step), slanted_(rows.dx_ != 0 && rows.dy_ != 0) {
+  if (!slanted_) return;
+  const int64_t v = y - rows.y0_, dx = rows.dx_, dy = rows.dy_;
+  const int64_t crossLo = dy > 0 ? -rows.bandNeg_ : rows.bandPos_, crossHi = dy > 0 ? rows.bandPos_ : -rows.bandNeg_;
+  crossLo_ = CeilDivWalk(v * dx + crossLo, dy, step * dx);
+  crossHi_ = FloorDivWalk(v * dx + crossHi, dy, step * dx);
+  const int64_t footLo = dx > 0 ? 0 : rows.len2_, footHi = dx > 0 ? rows.len2_ : 0;
+  footLo_ = CeilDivWalk(footLo - v * dy, dx, -step * dy);
+  footHi_ = FloorDivWalk(footHi - v * dy, dx, -step * dy);
+}
+
+bool CapsuleRows::Walk::Band(RowSpan& span) const {
+  if (!slanted_) return rows_.BandPiece(y_ - rows_.y0_, span);
+  span.lo = std::max(crossLo_.Value(), footLo_.Value());
+  span.hi = std::min(crossHi_.Value(), footHi_.Value());
+  return span.lo <= span.hi;
+}
+
+bool CapsuleRows::Walk::Row(RowSpan& span) const {
+  if (y_ < rows_.yLow_ || y_ >= rows_.yHigh_) return false;
+  RowSpan band;
+  return rows_.Compose(y_, Band(band) ? &band : nullptr, span);
+}
+
+int CapsuleRows::Walk::RowBeyondFirstDisc(RowSpan out[2]) const {
+  RowSpan whole;
+  if (!Row(whole)) return 0;
+  return rows_.BeyondFirstDisc(y_, whole, out);
+}
+
+void CapsuleRows::Walk::Next() {
+  y_ += step_;
+  if (!slanted_) return;
+  crossLo_.Next();
+  crossHi_.Next();
+  footLo_.Next();
+  footHi_.Next();
 }
 
 bool SpanCells(const StockGrid& grid, int64_t x0, const RowSpan& span, int32_t& i0, int32_t& i1) {
@@ -301,13 +359,14 @@ bool CutFlat(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64
   RowSpan spans[2];
   CellSpans cells[2] = {CellSpans(g, rows.X0()), CellSpans(g, rows.X0())};
   const SteadyCells steady = SteadyOf(g, rows);  // the first disc does not reach these lines
-  for (int32_t j = j0; j <= j1; ++j) {
-    const int64_t y = int64_t{g.y0} + int64_t{j} * g.pitch;
+  CapsuleRows::Walk walk(rows, int64_t{g.y0} + int64_t{j0} * g.pitch, g.pitch);
+  for (int32_t j = j0; j <= j1; ++j, walk.Next()) {
+    const int64_t y = walk.Y();
     if (steady.Holds(y)) {
       if (steady.inside) lowered |= LowerSpan(map.Row(j), steady.i0, steady.i1, level);
       continue;
     }
-    const int n = rows.RowBeyondFirstDisc(y, spans);
+    const int n = walk.RowBeyondFirstDisc(spans);
     for (int k = 0; k < n; ++k) {
       int32_t i0, i1;
       if (cells[k].Of(spans[k], i0, i1)) lowered |= LowerSpan(map.Row(j), i0, i1, level);

@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "numeric/int_div.h"
 #include "stock/height_map.h"
 
 namespace cnc {
@@ -89,8 +90,33 @@ class CapsuleRows {
   // are none such (or the capsule does not run along Y).
   bool Steady(int64_t& yFrom, int64_t& yTo, RowSpan& span) const;
 
+  // The scan lines y, y + step, y + 2 step, ... in turn, each as Row and RowBeyondFirstDisc give
+  // it; the band's bounds across a slanted segment are followed from line to line instead of
+  // divided out on each.
+  class Walk {
+   public:
+    Walk(const CapsuleRows& rows, int64_t y, int64_t step);
+    int64_t Y() const { return y_; }
+    bool Row(RowSpan& span) const;
+    int RowBeyondFirstDisc(RowSpan out[2]) const;
+    void Next();
+
+   private:
+    bool Band(RowSpan& span) const;
+
+    const CapsuleRows& rows_;
+    int64_t y_, step_;
+    bool slanted_;  // the bounds below are followed (a segment along neither axis)
+    CeilDivWalk crossLo_, footLo_;
+    FloorDivWalk crossHi_, footHi_;
+  };
+
  private:
   bool BandPiece(int64_t v, RowSpan& span) const;
+  // The row of the scan line y from its band piece (none: nullptr), and the same less the first
+  // disc.
+  bool Compose(int64_t y, const RowSpan* band, RowSpan& span) const;
+  int BeyondFirstDisc(int64_t y, const RowSpan& whole, RowSpan out[2]) const;
 
   const ToolDisc& disc_;
   int64_t x0_, y0_, dx_, dy_, len2_;
@@ -135,18 +161,20 @@ inline bool LowerSpan(uint16_t* row, int32_t i0, int32_t i1, uint16_t level) {
 #if defined(__SSE2__)
   if (n >= 8) {
     // Eight cells at a time: each loses its excess over the level (a saturating subtraction), and
-    // the excesses are or-ed to tell whether any was lowered. Where n is no multiple of eight the
-    // last eight overlap the ones before: lowering a cell twice changes nothing.
+    // the excesses are or-ed to tell whether any was lowered. The last eight, which overlap the
+    // ones before where n is no multiple of eight (lowering a cell twice changes nothing), are
+    // read first: read after the stores before them, they would wait for those to reach the cache.
     const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(level));
-    __m128i over = _mm_setzero_si128();
-    auto lower = [&](uint16_t* at) {
-      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + n - 8));
+    const __m128i lastExcess = _mm_subs_epu16(last, limit);
+    __m128i over = lastExcess;
+    for (int64_t i = 0; i + 8 < n; i += 8) {
+      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
       const __m128i excess = _mm_subs_epu16(h, limit);
       over = _mm_or_si128(over, excess);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_sub_epi16(h, excess));
-    };
-    for (int64_t i = 0; i + 8 <= n; i += 8) lower(cells + i);
-    if (n % 8 != 0) lower(cells + n - 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_sub_epi16(h, excess));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + n - 8), _mm_sub_epi16(last, lastExcess));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF;
   }
 #endif

@@ -260,20 +260,90 @@ void Stock::Cut(ToolPoint from, ToolPoint to) {
 }
 
 bool Stock::CutKeptStep(ToolPoint from, ToolPoint to, uint16_t level) {
+  return CutKeptShape(CellOfStep(from), to.x - from.x, to.y - from.y, level);
+}
+
+Stock::StepCell Stock::CellOfStep(ToolPoint from) const {
   const StockGrid& g = map_.Grid();
   const int64_t offX = int64_t{from.x} - g.x0, offY = int64_t{from.y} - g.y0;
-  const int64_t baseI = FloorDiv(offX, g.pitch), baseJ = FloorDiv(offY, g.pitch);
-  const auto& shape = StepShape(to.x - from.x, to.y - from.y, static_cast<int32_t>(offX - baseI * g.pitch),
-                                static_cast<int32_t>(offY - baseJ * g.pitch));
+  StepCell c;
+  c.i = FloorDiv(offX, g.pitch);
+  c.j = FloorDiv(offY, g.pitch);
+  c.phaseX = static_cast<int32_t>(offX - c.i * g.pitch);
+  c.phaseY = static_cast<int32_t>(offY - c.j * g.pitch);
+  return c;
+}
+
+bool Stock::CutKeptShape(const StepCell& at, int dx, int dy, uint16_t level) {
+  const StockGrid& g = map_.Grid();
+  const auto& shape = StepShape(dx, dy, at.phaseX, at.phaseY);
   bool lowered = false;
   for (const ShapeRow& s : shape) {
-    const int64_t j = baseJ + s.dj;
+    const int64_t j = at.j + s.dj;
     if (j < 0 || j >= g.height) continue;
-    const int64_t i0 = std::max<int64_t>(baseI + s.i0, 0), i1 = std::min<int64_t>(baseI + s.i1, int64_t{g.width} - 1);
+    const int64_t i0 = std::max<int64_t>(at.i + s.i0, 0), i1 = std::min<int64_t>(at.i + s.i1, int64_t{g.width} - 1);
     if (i0 <= i1)
       lowered |= LowerSpan(map_.Row(static_cast<int32_t>(j)), static_cast<int32_t>(i0), static_cast<int32_t>(i1), level);
   }
   return lowered;
+}
+
+void Stock::CutSteps(ToolPoint from, ToolPoint to, const uint8_t* codes, size_t n, int32_t zUnit) {
+  if (end_ != ToolEnd::Flat || map_.Empty() || map_.Grid().pitch > kShapePitch) {
+    StockSink::CutSteps(from, to, codes, n, zUnit);
+    return;
+  }
+  for (size_t k = 0; k < n;) {
+    const size_t kept = CutKeptSteps(from, codes, k, n);
+    k += kept;
+    if (kept == 0) {
+      const ToolPoint next = StepTo(from, codes[k], zUnit);
+      Cut(from, next);
+      from = next;
+      ++k;
+    }
+  }
+}
+
+size_t Stock::CutKeptSteps(ToolPoint& at, const uint8_t* codes, size_t k, size_t n) {
+  // What Cut does for each of these steps: the start's disc is cut at this level or deeper, so a
+  // step cuts only what its shape adds; the level, the cells' place and what changed follow along.
+  if (!placed_ || last_.x != at.x || last_.y != at.y || ((codes[k] >> 4) & 3) != 1) return 0;
+  const int32_t level = LevelOfZ(at.z);  // the first step's end: a cut there below the bottom is told
+  if (level >= map_.TopLevel() || lastLevel_ > level) return 0;
+  const int32_t p = map_.Grid().pitch;
+  StepCell cell = CellOfStep(at);
+  ToolPoint lo = at, hi = at;  // the steps that lowered cells lie within
+  bool lowered = false;
+  const size_t first = k;
+  for (; k < n; ++k) {
+    const uint8_t code = codes[k];
+    if (((code >> 4) & 3) != 1) break;  // Z moves
+    const int dx = (code & 3) - 1, dy = ((code >> 2) & 3) - 1;
+    const ToolPoint next{at.x + dx, at.y + dy, at.z};
+    if (!Within(at) || !Within(next)) break;
+    if ((dx != 0 || dy != 0) && CutKeptShape(cell, dx, dy, static_cast<uint16_t>(level))) {
+      lowered = true;
+      lo = {std::min({lo.x, at.x, next.x}), std::min({lo.y, at.y, next.y}), at.z};
+      hi = {std::max({hi.x, at.x, next.x}), std::max({hi.y, at.y, next.y}), at.z};
+    }
+    cell.phaseX += dx;
+    cell.phaseY += dy;
+    if (cell.phaseX == p) cell = {cell.i + 1, cell.j, 0, cell.phaseY};
+    if (cell.phaseX < 0) cell = {cell.i - 1, cell.j, p - 1, cell.phaseY};
+    if (cell.phaseY == p) cell = {cell.i, cell.j + 1, cell.phaseX, 0};
+    if (cell.phaseY < 0) cell = {cell.i, cell.j - 1, cell.phaseX, p - 1};
+    at = next;
+  }
+  if (k == first) return 0;
+  if (lowered) {
+    removed_ = true;
+    const int64_t r = disc_.Radius();
+    NoteChanged(int64_t{lo.x} - r, int64_t{lo.y} - r, int64_t{hi.x} + r, int64_t{hi.y} + r);
+  }
+  last_ = at;
+  lastLevel_ = level;
+  return k - first;
 }
 
 // The cells a one-step capsule adds beyond its start's disc, for a start `phase` steps right of and

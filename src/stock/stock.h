@@ -61,6 +61,10 @@ class Stock : public StockSink {
   // step by step would cost the footprint's cells at every step. Anything else that asks the stock
   // (a cut, the tool, what was met or changed) cuts the chord under way first.
   void CutStep(ToolPoint from, ToolPoint to) override;
+  // The flat end's steps at one Z that start where the last cut left the tool, at its level or
+  // deeper, go straight to the kept shapes, the cells' place followed from step to step; every
+  // other step is cut as CutStep cuts it.
+  void CutSteps(ToolPoint from, ToolPoint to, const uint8_t* codes, size_t n, int32_t zUnit) override;
   // The tool's footprint at one point (a plunge that has ended there).
   void CutAt(ToolPoint at) { Cut(at, at); }
 
@@ -87,6 +91,16 @@ class Stock : public StockSink {
   bool ChordHolds(ToolPoint to) const;
   void FlushChord();
   bool CutKeptStep(ToolPoint from, ToolPoint to, uint16_t level);
+  // Where a step starts as the kept shapes need it: the cell holding it and its place within.
+  struct StepCell {
+    int64_t i, j;
+    int32_t phaseX, phaseY;
+  };
+  StepCell CellOfStep(ToolPoint from) const;
+  bool CutKeptShape(const StepCell& at, int dx, int dy, uint16_t level);
+  // Steps k .. n - 1 of a CutSteps call from `at` while they can take the kept shapes; returns the
+  // number cut, `at` moved past them.
+  size_t CutKeptSteps(ToolPoint& at, const uint8_t* codes, size_t k, size_t n);
   const std::vector<ShapeRow>& StepShape(int dx, int dy, int32_t phaseX, int32_t phaseY);
   void NoteChanged(int64_t xLo, int64_t yLo, int64_t xHi, int64_t yHi);
   // The level of a Z, held at the bottom; a Z the tool arrives at below the bottom is noted.

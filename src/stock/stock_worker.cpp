@@ -154,14 +154,12 @@ void StockWorker::Apply(const Batch& batch, std::vector<StockMoveEvents>& met) {
         stock_.FillMap();
         break;
       case Call::kSteps: {
-        ToolPoint at = c.from;
         const int32_t unit = c.to.z;
-        const uint8_t* code = batch.steps.data() + c.to.y;
-        for (int32_t k = 0; k < c.to.x; ++k) {
-          const ToolPoint next = StepTo(at, code[k], unit);
-          stock_.CutStep(at, next);
-          at = next;
-        }
+        const uint8_t* codes = batch.steps.data() + c.to.y;
+        const auto n = static_cast<size_t>(c.to.x);
+        ToolPoint end = c.from;
+        for (size_t k = 0; k < n; ++k) end = StepTo(end, codes[k], unit);
+        stock_.CutSteps(c.from, end, codes, n, unit);
         break;
       }
     }

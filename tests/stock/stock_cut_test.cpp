@@ -308,8 +308,8 @@ TEST(StockCut, ACutCoversThePixelsTheDrawingPaintsForTheSameSegment) {
 
 TEST(StockCut, StepByStepEqualsTheReferenceUnionOfEveryStep) {
   // A random walk of single steps (with now and then a Z step, a long run and a jump), fed as the
-  // run feeds it: the kept one-step shapes must give the map the reference gives, stepping every
-  // capsule in full.
+  // run feeds it, a step at a time or many handed over together: the kept one-step shapes must
+  // give the map the reference gives, stepping every capsule in full, and tell what they changed.
   std::mt19937 rng(7);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int walk = 0; walk < 40; ++walk) {
@@ -347,6 +347,38 @@ TEST(StockCut, StepByStepEqualsTheReferenceUnionOfEveryStep) {
         to = {pick(0, 120), pick(0, 120), at.z};  // a jump: the start is not where the last cut ended
         stock.CutAt(to);
         lowerAll(to, to);
+      } else if (kind < 12) {
+        // Steps handed over together, now and then one of Z alone among them.
+        stock.TakeRemoved();
+        stock.TakeChanged();
+        const std::vector<int32_t> before = reference;
+        std::vector<uint8_t> codes;
+        for (int n = pick(1, 60); n > 0; --n) {
+          const int zSign = pick(0, 15) == 0 ? (pick(0, 1) ? 1 : -1) : 0;
+          codes.push_back(zSign != 0 ? StepCode(0, 0, zSign) : StepCode(pick(-1, 1), pick(-1, 1), 0));
+          ToolPoint next = StepTo(to, codes.back(), 1);
+          next.z = std::clamp(next.z, -9, 1);
+          codes.back() = StepCode(next.x - to.x, next.y - to.y, next.z - to.z);
+          ToolPoint low = to;
+          low.z = std::min(to.z, next.z);
+          if (next.z != to.z) {
+            lowerAll(low, low);
+          } else {
+            lowerAll(to, next);
+          }
+          to = next;
+        }
+        stock.CutSteps(at, to, codes.data(), codes.size(), 1);
+        bool changed = false;
+        const CellRect rect = stock.TakeChanged();
+        for (int32_t j = 0; j < grid.height; ++j)
+          for (int32_t i = 0; i < grid.width; ++i)
+            if (reference[static_cast<size_t>(j * grid.width + i)] != before[static_cast<size_t>(j * grid.width + i)]) {
+              changed = true;
+              ASSERT_TRUE(i >= rect.i0 && i <= rect.i1 && j >= rect.j0 && j <= rect.j1)
+                  << "walk " << walk << " step " << step << " cell " << i << "," << j << " changed outside the rectangle";
+            }
+        ASSERT_EQ(stock.TakeRemoved(), changed) << "walk " << walk << " step " << step;
       } else {
         to = {at.x + pick(-1, 1), at.y + pick(-1, 1), at.z};
         stock.CutStep(at, to);

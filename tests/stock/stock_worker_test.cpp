@@ -62,8 +62,8 @@ StockArea Area() {
 
 // One random sequence of calls, made on any sink: mostly single steps (now and then one of Z, down
 // to below the bottom), straight runs, tool changes, the ends of moves, and now and then a number of
-// single steps handed over at once (CutSteps, as a run hands an arc's steps; the stock itself cuts
-// them one by one, the worker passes their bytes on).
+// single steps handed over at once (CutSteps, as a run hands an arc's steps; the worker passes their
+// bytes on).
 struct CallWalk {
   uint32_t seed;
   int calls;
@@ -126,6 +126,14 @@ void Walk(const CallWalk& w, StockSink& sink, std::vector<StockMoveEvents>& met,
   sink.Sync(met);
 }
 
+// A stock that cuts steps handed over together one by one, as CutStep cuts each.
+class StepByStepStock : public Stock {
+ public:
+  void CutSteps(ToolPoint from, ToolPoint to, const uint8_t* codes, size_t n, int32_t zUnit) override {
+    StockSink::CutSteps(from, to, codes, n, zUnit);
+  }
+};
+
 class WorkerWalk : public ::testing::TestWithParam<std::tuple<CallWalk, ToolEnd>> {};
 
 TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
@@ -133,8 +141,9 @@ TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
   StockSettings settings;
   settings.tool = end;
   settings.cellMm = 0.02;
-  // The truth: every call cut at once by the stock itself, its map copied at each Sync point.
-  Stock truth;
+  // The truth: every call cut at once by the stock itself, steps one by one, its map copied at
+  // each Sync point.
+  StepByStepStock truth;
   ASSERT_EQ(truth.Prepare(Area(), settings), "");
   std::vector<StockMoveEvents> truthMet;
   std::vector<HeightMap> truthMaps;
