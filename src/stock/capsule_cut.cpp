@@ -392,13 +392,29 @@ double BallRise(double r, double d2) { return r - std::sqrt(std::max(r * r - d2,
 
 }  // namespace
 
-bool CutBall(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, double zSteps) {
+bool CutBall(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, double zSteps,
+             bool skipBehindStart) {
   const CapsuleRows rows(disc, x0, y0, x1, y1);
   const StockGrid& g = map.Grid();
   const double r = static_cast<double>(disc.Radius());
   const int64_t dx = Hold(x1) - rows.X0(), dy = Hold(y1) - Hold(y0), y0h = Hold(y0);
+  skipBehindStart = skipBehindStart && (dx != 0 || dy != 0);
+  const FixedDivisor pitch(g.pitch);
   return ForEachSpan(map, rows, [&](uint16_t* row, int32_t i0, int32_t i1, int64_t y) {
     bool lowered = false;
+    if (skipBehindStart) {
+      // Only the cells ahead of the start: foot = u·dx + v·dy > 0, u the cell's centre right of it.
+      const int64_t v = y - y0h, xFirst = int64_t{g.x0} - rows.X0();  // u of column 0
+      if (dx == 0) {
+        if (v * dy <= 0) return false;
+      } else if (dx > 0) {  // u >= floor(-v·dy / dx) + 1
+        const int64_t first = pitch.Ceil(FloorDiv(-v * dy, dx) + 1 - xFirst);
+        i0 = static_cast<int32_t>(std::clamp<int64_t>(first, i0, int64_t{i1} + 1));
+      } else {  // u <= ceil(-v·dy / dx) - 1
+        const int64_t last = pitch.Floor(CeilDiv(-v * dy, dx) - 1 - xFirst);
+        i1 = static_cast<int32_t>(std::clamp<int64_t>(last, int64_t{i0} - 1, i1));
+      }
+    }
     for (int32_t i = i0; i <= i1; ++i) {
       const int64_t u = int64_t{g.x0} + int64_t{i} * g.pitch - rows.X0();
       const int32_t level = map.LevelOf(zSteps + BallRise(r, SegmentDistance2(u, y - y0h, dx, dy)));

@@ -140,8 +140,11 @@ bool CutFlat(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64
              bool skipFirstDisc = false);
 
 // A ball end of the disc's radius whose tip stands at zSteps: each cell of the footprint at distance
-// d from the segment is lowered to zSteps + r - sqrt(r² - d²), rounded to the nearest level.
-bool CutBall(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, double zSteps);
+// d from the segment is lowered to zSteps + r - sqrt(r² - d²), rounded to the nearest level. With
+// skipBehindStart the cells whose nearest point of the segment is its first end are left out (a
+// ball there at this Z or deeper has cut them already).
+bool CutBall(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, double zSteps,
+             bool skipBehindStart = false);
 
 // A flat end mill going straight from (x0, y0, z0) to (x1, y1, z1), Z changing on the way (a ramp,
 // or a plunge where X and Y stay): each cell is lowered to the lowest Z the tool's face reaches

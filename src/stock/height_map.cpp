@@ -126,12 +126,6 @@ bool HeightMap::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPer
   return true;
 }
 
-int32_t HeightMap::LevelOf(double zSteps) const {
-  const double level = std::floor((zSteps - bottomZ_) * levelsPerStep_ + 0.5);
-  if (!(level > 0)) return 0;  // NaN too
-  return level > 65535 ? 65535 : static_cast<int32_t>(level);
-}
-
 bool HeightMap::CellAt(double x, double y, int32_t& i, int32_t& j) const {
   if (cells_.empty()) return false;
   const double fi = std::floor((x - grid_.x0) / grid_.pitch + 0.5);

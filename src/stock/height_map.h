@@ -90,7 +90,13 @@ class HeightMap {
   int32_t LevelsPerStep() const { return levelsPerStep_; }
   uint16_t TopLevel() const { return top_; }
   // The level of a height in steps, rounded to the nearest level and held within 0 .. 65535.
-  int32_t LevelOf(double zSteps) const;
+  int32_t LevelOf(double zSteps) const {
+    // Inline: a ball's cut asks it for every cell. Truncation is the floor for the positive values
+    // that remain after the tests.
+    const double level = (zSteps - bottomZ_) * levelsPerStep_ + 0.5;
+    if (!(level >= 1)) return 0;  // NaN too
+    return level >= 65535 ? 65535 : static_cast<int32_t>(level);
+  }
   double ZOfLevel(int32_t level) const {
     return static_cast<double>(bottomZ_) + static_cast<double>(level) / levelsPerStep_;
   }

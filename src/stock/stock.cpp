@@ -147,7 +147,8 @@ void Stock::CutRun(ToolPoint from, ToolPoint to) {
 }
 
 void Stock::CutStep(ToolPoint from, ToolPoint to) {
-  if (end_ != ToolEnd::Ball || from.z != to.z || map_.Empty()) {
+  const int64_t dz = int64_t{to.z} - from.z;
+  if (end_ != ToolEnd::Ball || map_.Empty() || dz > kChordZ || dz < -kChordZ) {
     FlushChord();
     Cut(from, to);
     return;
@@ -165,17 +166,22 @@ void Stock::CutStep(ToolPoint from, ToolPoint to) {
 }
 
 // Whether the chord from chordFrom_ to `to` passes within a step of every point stepped through,
-// each of them between its ends.
+// each of them between its ends, Z going one way only (so that the chord's lower end is the
+// lowest point it stepped through).
 bool Stock::ChordHolds(ToolPoint to) const {
   const int64_t dx = int64_t{to.x} - chordFrom_.x, dy = int64_t{to.y} - chordFrom_.y;
+  const int64_t dz = int64_t{to.z} - chordFrom_.z, stepZ = int64_t{to.z} - chordTo_.z;
   // Steps of at most one: a chord of kChordSteps of them is no longer than that either way.
   constexpr auto kReach = static_cast<int64_t>(kChordSteps) + 1;
-  if (dx > kReach || dx < -kReach || dy > kReach || dy < -kReach) return false;
-  const int64_t len2 = dx * dx + dy * dy;
+  if (dx > kReach || dx < -kReach || dy > kReach || dy < -kReach || dz > kChordZ || dz < -kChordZ) return false;
+  if ((stepZ > 0 && chordTo_.z < chordFrom_.z) || (stepZ < 0 && chordTo_.z > chordFrom_.z)) return false;
+  const int64_t len2 = dx * dx + dy * dy + dz * dz;
   auto near = [&](const ToolPoint& p) {
-    const int64_t px = int64_t{p.x} - chordFrom_.x, py = int64_t{p.y} - chordFrom_.y;
-    const int64_t cross = px * dy - py * dx, foot = px * dx + py * dy;
-    return cross * cross <= len2 && foot >= 0 && foot <= len2;
+    const int64_t px = int64_t{p.x} - chordFrom_.x, py = int64_t{p.y} - chordFrom_.y, pz = int64_t{p.z} - chordFrom_.z;
+    // |p × d|² <= |d|²: within a step of the chord's line (every term below 2^48).
+    const int64_t cx = py * dz - pz * dy, cy = pz * dx - px * dz, cz = px * dy - py * dx;
+    const int64_t foot = px * dx + py * dy + pz * dz;
+    return cx * cx + cy * cy + cz * cz <= len2 && foot >= 0 && foot <= len2;
   };
   if (!near(chordTo_)) return false;
   for (const ToolPoint& p : chordSteps_)
@@ -208,7 +214,10 @@ void Stock::Cut(ToolPoint from, ToolPoint to) {
     if (endLevel < map_.TopLevel()) {
       const auto level = static_cast<uint16_t>(endLevel);
       if (end_ == ToolEnd::Ball) {
-        lowered = CutBall(map_, disc_, from.x, from.y, to.x, to.y, to.z);
+        // Where the last cut left the ball here, at this Z or deeper, the cells behind it (whose
+        // nearest point of the way is its start) are as low as this cut would leave them.
+        const bool startCut = placed_ && last_.x == from.x && last_.y == from.y && lastLevel_ <= endLevel;
+        lowered = CutBall(map_, disc_, from.x, from.y, to.x, to.y, to.z, startCut);
       } else {
         // The disc round the start is cut to this level or below when the last cut ended there
         // at this level or deeper.
@@ -253,8 +262,7 @@ void Stock::Cut(ToolPoint from, ToolPoint to) {
     NoteChanged(int64_t{std::min(from.x, to.x)} - r, int64_t{std::min(from.y, to.y)} - r,
                 int64_t{std::max(from.x, to.x)} + r, int64_t{std::max(from.y, to.y)} + r);
   }
-  // A ball's footprint is not cut flat to its tip's level, so only a flat end keeps the start.
-  placed_ = end_ == ToolEnd::Flat;
+  placed_ = true;
   last_ = to;
   lastLevel_ = endLevel;
 }

@@ -126,6 +126,7 @@ class Stock : public StockSink {
   static constexpr int64_t kShortRun = 8;
   // The ball's chord under way: from chordFrom_ to chordTo_ through the points of chordSteps_.
   static constexpr size_t kChordSteps = 256;
+  static constexpr int64_t kChordZ = 4096;  // steps a chord may climb or sink at most
   bool chordOpen_ = false;
   ToolPoint chordFrom_, chordTo_;
   std::vector<ToolPoint> chordSteps_;

@@ -130,6 +130,45 @@ TEST(StockCut, BallEndSlotHasACircularSection) {
   EXPECT_EQ(map.ZOfLevel(map.At(20, 8)), -19.0);
 }
 
+TEST(StockCut, BallAlongAPolylineLeavesItsSurfaceOverEveryCell) {
+  // Random polylines at one Z, cut a straight piece after another (each piece after the first
+  // leaves out the cells behind its start): every cell lies on the surface of the ball at the
+  // cell's distance from the nearest piece, worked out here cell by cell (within a level, for the
+  // rounding of the distance; the rim's cells as the half-open rule gives them).
+  std::mt19937 rng(31);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int n = 0; n < 200; ++n) {
+    const StockGrid grid{pick(-5, 5), pick(-5, 5), pick(1, 3), 40, 40};
+    const int32_t r = pick(2, 12), z = -pick(1, 8);
+    constexpr int32_t kLevels = 8;
+    Stock stock = MakeStock(grid, r, ToolEnd::Ball, kLevels);
+    std::vector<ToolPoint> path{{pick(0, 100), pick(0, 100), z}};
+    for (int k = pick(2, 6); k > 0; --k) {
+      const ToolPoint at = path.back();
+      path.push_back({std::clamp(at.x + pick(-25, 25), -10, 110), std::clamp(at.y + pick(-25, 25), -10, 110), z});
+      stock.CutRun(at, path.back());
+    }
+    const HeightMap& map = stock.Map();
+    for (int32_t j = 0; j < grid.height; ++j) {
+      for (int32_t i = 0; i < grid.width; ++i) {
+        const double x = grid.x0 + i * grid.pitch, y = grid.y0 + j * grid.pitch;
+        double d2 = 1e300;
+        for (size_t k = 0; k + 1 < path.size(); ++k) {
+          const double ax = path[k].x, ay = path[k].y, bx = path[k + 1].x - ax, by = path[k + 1].y - ay;
+          const double len2 = bx * bx + by * by;
+          const double t = len2 > 0 ? std::clamp(((x - ax) * bx + (y - ay) * by) / len2, 0.0, 1.0) : 0.0;
+          d2 = std::min(d2, (x - ax - t * bx) * (x - ax - t * bx) + (y - ay - t * by) * (y - ay - t * by));
+        }
+        if (std::abs(d2 - r * r) < 1e-9) continue;  // on the rim: the half-open rule decides
+        double want = map.TopLevel();
+        if (d2 < static_cast<double>(r * r)) want = std::min(want, std::round((z + r - std::sqrt(r * r - d2) - kBottom) * kLevels));
+        ASSERT_NEAR(map.At(i, j), want, 1.0) << "polyline " << n << " r " << r << " pitch " << grid.pitch << " cell "
+                                             << i << "," << j;
+      }
+    }
+  }
+}
+
 TEST(StockCut, BallStepsAlongAnArcStayWithinAStepOfTheirPath) {
   // A ball of radius 9 stepped round a circle of radius 40 at Z -6 (the steps an arc makes, each at
   // most one along X and Y), then along a straight line and back a little. The stock cuts a ball's
@@ -183,6 +222,67 @@ TEST(StockCut, BallStepsAlongAnArcStayWithinAStepOfTheirPath) {
     }
   }
   EXPECT_GT(cut, 2000);
+}
+
+TEST(StockCut, BallStepsThatChangeZStayWithinAStepOfTheirPath) {
+  // A ball of radius 9 stepped down a helical turn of radius 30 (Z steps alone and with X and Y),
+  // plunged straight down and lifted again. The chords the stock gathers may climb or sink: every
+  // cell must lie between the surfaces of the balls at the points stepped through, moved one step
+  // nearer (less one in distance and in Z) and one step farther.
+  constexpr int32_t kR = 9, kLevels = 16;
+  Stock stock = MakeStock({-50, -50, 1, 101, 101}, kR, ToolEnd::Ball, kLevels);
+  std::vector<ToolPoint> path;
+  ToolPoint at{30, 0, -2};
+  path.push_back(at);
+  auto step = [&](int dx, int dy, int dz) {
+    const ToolPoint next{at.x + dx, at.y + dy, at.z + dz};
+    stock.CutStep(at, next);
+    at = next;
+    path.push_back(at);
+  };
+  for (int k = 1; k <= 360; ++k) {
+    const double a = k * 3.14159265358979 / 180;
+    const auto tx = static_cast<int32_t>(std::lround(30 * std::cos(a))), ty = static_cast<int32_t>(std::lround(30 * std::sin(a)));
+    const int32_t tz = -2 - k / 60;  // down six steps in the turn
+    while (at.x != tx || at.y != ty || at.z != tz) {
+      // Now and then Z alone, else with the X and Y step.
+      if (at.z != tz && (k % 2 == 0 || (at.x == tx && at.y == ty))) {
+        step(0, 0, Sign(tz - at.z));
+      } else {
+        step(Sign(tx - at.x), Sign(ty - at.y), 0);
+      }
+    }
+  }
+  for (int k = 0; k < 6; ++k) step(0, 0, -1);  // the plunge to -14
+  for (int k = 0; k < 10; ++k) step(0, 0, 1);  // and up to -4
+  for (int k = 0; k < 8; ++k) step(-1, 0, 0);  // and along at -4
+  (void)stock.TakeEvents();  // the chord under way is cut
+  const HeightMap& map = stock.Map();
+  // The surface of the ball whose tip is at z, over a cell d from its axis, in levels.
+  auto surface = [&](double d, double z) {
+    if (d >= kR) return static_cast<double>(map.TopLevel());
+    if (d < 0) d = 0;
+    return std::min<double>(map.TopLevel(), (z + kR - std::sqrt(double{kR} * kR - d * d) - kBottom) * kLevels);
+  };
+  int cut = 0;
+  for (int32_t j = 0; j < map.Height(); ++j) {
+    for (int32_t i = 0; i < map.Width(); ++i) {
+      const double x = -50 + i, y = -50 + j;
+      double nearer = map.TopLevel(), farther = map.TopLevel();
+      for (const ToolPoint& p : path) {
+        const double d = std::hypot(x - p.x, y - p.y);
+        nearer = std::min(nearer, surface(d - 1, p.z - 1));
+        farther = std::min(farther, surface(d + 1, p.z + 1));
+      }
+      const double level = map.At(i, j);
+      if (level < map.TopLevel()) ++cut;
+      ASSERT_GE(level, nearer - 0.5) << i << "," << j;
+      ASSERT_LE(level, farther + 0.5) << i << "," << j;
+    }
+  }
+  EXPECT_GT(cut, 2000);
+  // The plunge's bottom: the tip reached -14 at (30, 0) after the turn (it ends where it began).
+  EXPECT_EQ(map.ZOfLevel(map.At(80, 50)), -14.0);
 }
 
 TEST(StockCut, RampLeavesTheLowestFaceOverEachCell) {
