@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
@@ -134,6 +135,27 @@ TEST_F(StockViews, OnlyAWindowThatWantedTheStockCarvesOne) {
   Open(kPlunge, "other.cnc");
   EXPECT_FALSE(Views().HasStock());
   EXPECT_EQ(Depth()->Map(), nullptr);
+}
+
+// A ball of radius 10 mm round a circle of radius 5 mm forty times carves about 3 million cells a
+// chord, seconds of the stock's work for the whole run (its thread falls behind the run). STOP
+// ends the run soon all the same: the run waits for the stock only up to the last time it served
+// the window, and the watchdog (which would press STOP again) must not be needed.
+TEST_F(StockViews, StopEndsARunWhoseStockHasMuchLeftToCarve) {
+  std::string text = "G71\nG00X20Y20Z2\nF300\nG01X25Y20Z-1\n";
+  for (int k = 0; k < 40; ++k) text += "G02X25Y20I-5J0\n";
+  text += "G00X20Y20Z5\nM02\n";
+  form->TypeRadius("100");
+  Open(text);
+  QComboBox* tool = Control<QComboBox>("ToolShapeBox");
+  Click(Control<QToolButton>("ViewDepth"));
+  tool->setCurrentIndex(tool->findText("ball end"));
+  QTimer::singleShot(300, form.get(), [this] { Click("Stop1"); });
+  RunIn("ViewDepth");
+  EXPECT_FALSE(watchdogFired);
+  EXPECT_TRUE(form->StatusText().startsWith("Stopped by STOP")) << form->StatusText().toStdString();
+  EXPECT_TRUE(Views().HasStock());
+  EXPECT_TRUE(form->DrawEnabled());
 }
 
 // The plunge leaves a disc of the tool's radius at its depth: Z -3 at its centre and 4 mm out,
