@@ -14,6 +14,10 @@
 
 #include "numeric/int_div.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 namespace cnc {
 namespace {
 
@@ -343,6 +347,48 @@ bool SpanCells(const StockGrid& grid, int64_t x0, const RowSpan& span, int32_t& 
   i1 = static_cast<int32_t>(hi);
   return true;
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+namespace {
+
+__attribute__((target("avx2"))) bool LowerCellsBy16(uint16_t* cells, int64_t n, uint16_t level) {
+  // As LowerCellsBy8, sixteen at a time.
+  const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(level));
+  const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + n - 16));
+  const __m256i lastExcess = _mm256_subs_epu16(last, limit);
+  __m256i over = lastExcess;
+  for (int64_t i = 0; i + 16 < n; i += 16) {
+    const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i));
+    const __m256i excess = _mm256_subs_epu16(h, limit);
+    over = _mm256_or_si256(over, excess);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + i), _mm256_sub_epi16(h, excess));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + n - 16), _mm256_sub_epi16(last, lastExcess));
+  return _mm256_testz_si256(over, over) == 0;
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+
+bool LowerWideSpan(uint16_t* cells, int64_t n, uint16_t level) {
+  return kHasAvx2 ? LowerCellsBy16(cells, n, level) : LowerCellsBy8(cells, n, level);
+}
+#else
+bool LowerWideSpan(uint16_t* cells, int64_t n, uint16_t level) {
+  bool lowered = false;
+  for (int64_t i = 0; i < n; ++i) {
+    if (cells[i] > level) {
+      cells[i] = level;
+      lowered = true;
+    }
+  }
+  return lowered;
+}
+#endif
 
 bool CutFlat(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t level,
              bool skipFirstDisc) {

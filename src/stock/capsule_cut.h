@@ -156,30 +156,41 @@ bool CutFlatRamp(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, d
 bool CutBallRamp(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, double z0, int64_t x1, int64_t y1,
                  double z1);
 
+#if defined(__SSE2__)
+// Lowers n >= 8 cells to `level`, eight at a time: each loses its excess over the level (a
+// saturating subtraction), and the excesses are or-ed to tell whether any was lowered. The last
+// eight, which overlap the ones before where n is no multiple of eight (lowering a cell twice
+// changes nothing), are read first: read after the stores before them, they would wait for those
+// to reach the cache.
+inline bool LowerCellsBy8(uint16_t* cells, int64_t n, uint16_t level) {
+  const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(level));
+  const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + n - 8));
+  const __m128i lastExcess = _mm_subs_epu16(last, limit);
+  __m128i over = lastExcess;
+  for (int64_t i = 0; i + 8 < n; i += 8) {
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+    const __m128i excess = _mm_subs_epu16(h, limit);
+    over = _mm_or_si128(over, excess);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_sub_epi16(h, excess));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + n - 8), _mm_sub_epi16(last, lastExcess));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
+
+// Spans of at least kWideSpan cells go to LowerWideSpan, which takes sixteen at a time where the
+// processor can (AVX2), else eight.
+inline constexpr int64_t kWideSpan = 48;
+bool LowerWideSpan(uint16_t* cells, int64_t n, uint16_t level);
+
 // Lowers cells i0 .. i1 of a row to `level`; whether any was above it. Inline: it runs for every
 // scan line of every cut, most of them a few dozen cells, many (a step's new edge) one or two.
 inline bool LowerSpan(uint16_t* row, int32_t i0, int32_t i1, uint16_t level) {
   uint16_t* cells = row + i0;
   const int64_t n = int64_t{i1} - i0 + 1;
+  if (n >= kWideSpan) return LowerWideSpan(cells, n, level);
 #if defined(__SSE2__)
-  if (n >= 8) {
-    // Eight cells at a time: each loses its excess over the level (a saturating subtraction), and
-    // the excesses are or-ed to tell whether any was lowered. The last eight, which overlap the
-    // ones before where n is no multiple of eight (lowering a cell twice changes nothing), are
-    // read first: read after the stores before them, they would wait for those to reach the cache.
-    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(level));
-    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + n - 8));
-    const __m128i lastExcess = _mm_subs_epu16(last, limit);
-    __m128i over = lastExcess;
-    for (int64_t i = 0; i + 8 < n; i += 8) {
-      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-      const __m128i excess = _mm_subs_epu16(h, limit);
-      over = _mm_or_si128(over, excess);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_sub_epi16(h, excess));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + n - 8), _mm_sub_epi16(last, lastExcess));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF;
-  }
+  if (n >= 8) return LowerCellsBy8(cells, n, level);
 #endif
   bool lowered = false;
   for (int64_t i = 0; i < n; ++i) {

@@ -69,6 +69,29 @@ std::vector<std::string> Picture(const HeightMap& map, int32_t level) {
   return rows;
 }
 
+TEST(StockCut, LowerSpanLowersExactlyItsCellsAndTellsWhetherAnyWasAbove) {
+  // Every length from one cell to beyond the widest step of the vector paths, at every offset
+  // within a vector, over random heights: against a cell-by-cell reference.
+  std::mt19937 rng(9);
+  std::vector<uint16_t> row(300), want(300);
+  for (int32_t n = 1; n <= 200; ++n) {
+    for (int32_t i0 = 0; i0 < 17; ++i0) {
+      for (const int spread : {3, 600}) {  // heights near the level, and all over
+        for (uint16_t& h : row) h = static_cast<uint16_t>(500 + std::uniform_int_distribution<int>(-spread, spread)(rng));
+        const auto level = static_cast<uint16_t>(spread == 3 ? 497 + n % 8 : 500);
+        want = row;
+        bool above = false;
+        for (int32_t i = i0; i < i0 + n; ++i) {
+          above |= want[static_cast<size_t>(i)] > level;
+          want[static_cast<size_t>(i)] = std::min(want[static_cast<size_t>(i)], level);
+        }
+        ASSERT_EQ(LowerSpan(row.data(), i0, i0 + n - 1, level), above) << "n " << n << " at " << i0;
+        ASSERT_EQ(row, want) << "n " << n << " at " << i0;
+      }
+    }
+  }
+}
+
 TEST(StockCut, PlungeIsTheHalfOpenDiscOfTheToolRadius) {
   // Radius 3 at (0, 0) on cells -4 .. 4: the rim cells above (y = +3) and left (x = -3) are in,
   // those below (y = -3) and right (x = +3) are out; (±2, ±2) lies inside (8 < 9), (±1, ±3) outside.
