@@ -14,7 +14,7 @@ void ProgramText::Clear() {
   lastFileLine_ = 0;
   sharedLines_ = false;
   dialect_ = Dialect::Native;
-  cursorIndex_ = SIZE_MAX;
+  ForgetCursors();
   ++changes_.count;
 }
 
@@ -75,29 +75,41 @@ size_t ProgramText::EndOf(size_t lineStart) const {
   return static_cast<size_t>(static_cast<const char*>(end) - base);
 }
 
+const ProgramText::Cursor& ProgramText::CursorAt(size_t i) const {
+  const size_t first = i - i % kCheckpointLines;  // the line of i's checkpoint
+  auto usable = [&](const Cursor& c) { return c.index != SIZE_MAX && c.index <= i && c.index >= first; };
+  size_t k = older_;
+  if (usable(cursors_[0]) && (!usable(cursors_[1]) || cursors_[0].index >= cursors_[1].index)) {
+    k = 0;
+  } else if (usable(cursors_[1])) {
+    k = 1;
+  } else {
+    Cursor& c = cursors_[k];
+    c.index = first;
+    c.begin = checkpointOffset_[first / kCheckpointLines];
+    c.end = EndOf(c.begin);
+    c.fileLine = checkpointFileLine_[first / kCheckpointLines];
+  }
+  older_ = 1 - k;
+  Cursor& c = cursors_[k];
+  for (; c.index < i; ++c.index) {
+    const size_t begin = StartAfter(c.end);
+    // The markers in front of a line: the file lines skipped before it, or that it shares the
+    // line before it.
+    if (!(sharedLines_ && begin - c.end == 2 && data_[c.end + 1] == kSameLine)) c.fileLine += begin - c.end;
+    c.begin = begin;
+    c.end = EndOf(begin);
+  }
+  return c;
+}
+
 std::string_view ProgramText::Line(size_t i) const {
-  size_t checkpoint = i / kCheckpointLines;
-  if (cursorIndex_ > i || cursorIndex_ / kCheckpointLines != checkpoint) {
-    cursorIndex_ = checkpoint * kCheckpointLines;
-    cursorBegin_ = checkpointOffset_[checkpoint];
-    cursorEnd_ = EndOf(cursorBegin_);
-  }
-  for (; cursorIndex_ < i; ++cursorIndex_) {
-    cursorBegin_ = StartAfter(cursorEnd_);
-    cursorEnd_ = EndOf(cursorBegin_);
-  }
-  return std::string_view(data_.data() + cursorBegin_, cursorEnd_ - cursorBegin_);
+  const Cursor& c = CursorAt(i);
+  return std::string_view(data_.data() + c.begin, c.end - c.begin);
 }
 
 uint32_t ProgramText::FileLine(size_t i) const {
-  size_t begin = checkpointOffset_[i / kCheckpointLines];
-  uint64_t fileLine = checkpointFileLine_[i / kCheckpointLines];
-  for (size_t k = i % kCheckpointLines; k > 0; --k) {
-    size_t end = EndOf(begin);
-    begin = StartAfter(end);
-    if (sharedLines_ && begin - end == 2 && data_[end + 1] == kSameLine) continue;  // the same file line
-    fileLine += 1 + (begin - end - 1);  // this line plus the skipped ones before it
-  }
+  const uint64_t fileLine = CursorAt(i).fileLine;
   return fileLine > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(fileLine);
 }
 

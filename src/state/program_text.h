@@ -17,9 +17,10 @@ namespace cnc {
 // it. Neither byte can occur inside a stored line (CR ends a line, SUB ends the text), and each
 // stands for at least one byte of the file, so the buffer never outgrows the file by more than
 // the CR of a last line that had none. Every kCheckpointLines-th line keeps its offset and file
-// line number; any other line is found by walking forward from its checkpoint, or from the line
-// looked up last when that is nearer: the passes read the lines in order, so most look-ups take
-// one step. (That remembered line makes Line() unfit for concurrent readers; there is one thread.)
+// line number; any other line is found by walking forward from its checkpoint, or from one of the
+// two lines looked up last when that is nearer: the passes read the lines in order, a block and
+// the line two ahead of it, so most look-ups take one step or none. (Those remembered lines make
+// Line() and FileLine() unfit for concurrent readers; there is one thread.)
 //
 // A text of blocks made from another form of program (an ISO program's operations) may hold
 // several lines made by one file line: after AllowSharedLines, a line appended with the number of
@@ -99,10 +100,20 @@ class ProgramText {
   };
   ChangeCount changes_;
 
-  // The line looked up last: its index, start and end (the offset of its CR).
-  mutable size_t cursorIndex_ = SIZE_MAX;
-  mutable size_t cursorBegin_ = 0;
-  mutable size_t cursorEnd_ = 0;
+  // A line looked up: its index, start, end (the offset of its CR) and file line.
+  struct Cursor {
+    size_t index = SIZE_MAX;
+    size_t begin = 0, end = 0;
+    uint64_t fileLine = 0;
+  };
+  // The cursor at line i, walked forward from the nearer of the two kept and the line's checkpoint.
+  const Cursor& CursorAt(size_t i) const;
+  void ForgetCursors() const {
+    cursors_[0] = Cursor{};
+    cursors_[1] = Cursor{};
+  }
+  mutable Cursor cursors_[2];
+  mutable size_t older_ = 0;  // the cursor to move when neither is of use
 };
 
 }  // namespace cnc

@@ -52,11 +52,40 @@ TEST(ProgramText, AnyOrderOfLookUpsGivesTheSameLines) {
     order.push_back(i);  // forwards in strides
   for (size_t i = 20; i < 40; ++i)
     order.insert(order.end(), {i, i - 2, i - 1, i});  // as a run re-reads
-  for (size_t i : order)
+  for (size_t i : order) {
     EXPECT_EQ(text.Line(i), sample[i].text) << "line " << i;
+    EXPECT_EQ(text.FileLine(i), sample[i].fileLine) << "line " << i;
+    // A look-up two lines ahead in between, as the run reads a block and the line after next.
+    if (i + 2 < sample.size()) {
+      EXPECT_EQ(text.FileLine(i + 2), sample[i + 2].fileLine) << "line " << i + 2;
+    }
+    EXPECT_EQ(text.Line(i), sample[i].text) << "line " << i;
+  }
   text.Append("M30", 999);  // lines added after a look-up
   EXPECT_EQ(text.Line(sample.size()), "M30");
   EXPECT_EQ(text.Line(sample.size() - 1), sample.back().text);
+}
+
+TEST(ProgramText, SharedFileLinesInAnyOrderOfLookUps) {
+  // An ISO program's operations: several lines from one file line, gaps of skipped lines between.
+  ProgramText text;
+  text.AllowSharedLines();
+  std::vector<StoredLine> sample;
+  uint32_t fileLine = 3;
+  for (int i = 0; i < 60; ++i) {
+    sample.push_back({"OP" + std::to_string(i), fileLine});
+    text.Append(sample.back().text, fileLine);
+    if (i % 3 != 1) fileLine += 1 + static_cast<uint32_t>(i % 4);  // else the next shares this line
+  }
+  for (size_t round = 0; round < 3; ++round) {
+    for (size_t i = round; i < sample.size(); i += 5) {
+      const size_t back = i >= 7 ? i - 7 : 0;
+      for (size_t j : {i, back, i + 2 < sample.size() ? i + 2 : i, i}) {
+        EXPECT_EQ(text.FileLine(j), sample[j].fileLine) << "line " << j;
+        EXPECT_EQ(text.Line(j), sample[j].text) << "line " << j;
+      }
+    }
+  }
 }
 
 TEST(ProgramText, PiecewiseLineEqualsAppendedLine) {
