@@ -55,6 +55,27 @@ Stock MakeStock(const StockGrid& grid, int32_t radius, ToolEnd end = ToolEnd::Fl
   return stock;
 }
 
+// The squared distance from (x, y) to the nearest piece of a path (X and Y only).
+double PathDistance2(const std::vector<ToolPoint>& path, double x, double y) {
+  double d2 = 1e300;
+  for (size_t k = 0; k + 1 < path.size(); ++k) {
+    const double ax = path[k].x, ay = path[k].y, bx = path[k + 1].x - ax, by = path[k + 1].y - ay;
+    const double len2 = bx * bx + by * by;
+    const double t = len2 > 0 ? std::clamp(((x - ax) * bx + (y - ay) * by) / len2, 0.0, 1.0) : 0.0;
+    d2 = std::min(d2, (x - ax - t * bx) * (x - ax - t * bx) + (y - ay - t * by) * (y - ay - t * by));
+  }
+  return d2;
+}
+
+// The surface a ball of radius r with its tip at z leaves over a cell d from its axis, in the map's
+// levels (not rounded), the uncut top beyond its rim.
+double BallSurface(const HeightMap& map, int32_t r, double z, double d) {
+  if (d >= r) return map.TopLevel();
+  d = std::max(d, 0.0);
+  const double rise = r - std::sqrt(static_cast<double>(r * r) - d * d);
+  return std::min<double>(map.TopLevel(), (z + rise - kBottom) * map.LevelsPerStep());
+}
+
 // The map as rows of text from the top: '.' uncut, '#' at `level`, '?' anything else.
 std::vector<std::string> Picture(const HeightMap& map, int32_t level) {
   std::vector<std::string> rows;
@@ -175,16 +196,9 @@ TEST(StockCut, BallAlongAPolylineLeavesItsSurfaceOverEveryCell) {
     for (int32_t j = 0; j < grid.height; ++j) {
       for (int32_t i = 0; i < grid.width; ++i) {
         const double x = grid.x0 + i * grid.pitch, y = grid.y0 + j * grid.pitch;
-        double d2 = 1e300;
-        for (size_t k = 0; k + 1 < path.size(); ++k) {
-          const double ax = path[k].x, ay = path[k].y, bx = path[k + 1].x - ax, by = path[k + 1].y - ay;
-          const double len2 = bx * bx + by * by;
-          const double t = len2 > 0 ? std::clamp(((x - ax) * bx + (y - ay) * by) / len2, 0.0, 1.0) : 0.0;
-          d2 = std::min(d2, (x - ax - t * bx) * (x - ax - t * bx) + (y - ay - t * by) * (y - ay - t * by));
-        }
+        const double d2 = PathDistance2(path, x, y);
         if (std::abs(d2 - r * r) < 1e-9) continue;  // on the rim: the half-open rule decides
-        double want = map.TopLevel();
-        if (d2 < static_cast<double>(r * r)) want = std::min(want, std::round((z + r - std::sqrt(r * r - d2) - kBottom) * kLevels));
+        const double want = std::round(BallSurface(map, r, z, std::sqrt(d2)));
         ASSERT_NEAR(map.At(i, j), want, 1.0) << "polyline " << n << " r " << r << " pitch " << grid.pitch << " cell "
                                              << i << "," << j;
       }
@@ -221,22 +235,12 @@ TEST(StockCut, BallStepsAlongAnArcStayWithinAStepOfTheirPath) {
   }
   (void)stock.TakeEvents();  // the chord under way is cut
   const HeightMap& map = stock.Map();
-  auto surface = [&](double d) {  // the ball's surface at distance d from its centre line, in levels
-    if (d >= kR) return static_cast<double>(map.TopLevel());
-    if (d < 0) d = 0;
-    return std::min<double>(map.TopLevel(), (kZ + kR - std::sqrt(double{kR} * kR - d * d) - kBottom) * kLevels);
-  };
+  auto surface = [&](double d) { return BallSurface(map, kR, kZ, d); };
   int cut = 0;
   for (int32_t j = 0; j < map.Height(); ++j) {
     for (int32_t i = 0; i < map.Width(); ++i) {
       const double x = -60 + i, y = -60 + j;
-      double d2 = 1e300;
-      for (size_t k = 0; k + 1 < path.size(); ++k) {
-        const double ax = path[k].x, ay = path[k].y, bx = path[k + 1].x - ax, by = path[k + 1].y - ay;
-        const double len2 = bx * bx + by * by;
-        const double t = len2 > 0 ? std::clamp(((x - ax) * bx + (y - ay) * by) / len2, 0.0, 1.0) : 0.0;
-        d2 = std::min(d2, (x - ax - t * bx) * (x - ax - t * bx) + (y - ay - t * by) * (y - ay - t * by));
-      }
+      const double d2 = PathDistance2(path, x, y);
       const double d = std::sqrt(d2);
       const double level = map.At(i, j);
       if (level < map.TopLevel()) ++cut;
@@ -281,12 +285,7 @@ TEST(StockCut, BallStepsThatChangeZStayWithinAStepOfTheirPath) {
   for (int k = 0; k < 8; ++k) step(-1, 0, 0);  // and along at -4
   (void)stock.TakeEvents();  // the chord under way is cut
   const HeightMap& map = stock.Map();
-  // The surface of the ball whose tip is at z, over a cell d from its axis, in levels.
-  auto surface = [&](double d, double z) {
-    if (d >= kR) return static_cast<double>(map.TopLevel());
-    if (d < 0) d = 0;
-    return std::min<double>(map.TopLevel(), (z + kR - std::sqrt(double{kR} * kR - d * d) - kBottom) * kLevels);
-  };
+  auto surface = [&](double d, double z) { return BallSurface(map, kR, z, d); };
   int cut = 0;
   for (int32_t j = 0; j < map.Height(); ++j) {
     for (int32_t i = 0; i < map.Width(); ++i) {
