@@ -55,11 +55,12 @@ class Stock : public StockSink {
   ToolEnd End() const { return end_; }
 
   void CutRun(ToolPoint from, ToolPoint to) override;
-  // A ball end's steps at one Z are gathered into chords and cut a chord at a time, each chord as
-  // long as every point stepped through lies within a step of it (an arc of radius R gives chords
-  // of about 2·sqrt(2R) steps): a ball cuts its whole footprint whatever the step, so cutting it
-  // step by step would cost the footprint's cells at every step. Anything else that asks the stock
-  // (a cut, the tool, what was met or changed) cuts the chord under way first.
+  // A ball end's steps are gathered into chords and cut a chord at a time, each chord as long as
+  // every point stepped through lies within a step of it (in X, Y and Z; an arc of radius R gives
+  // chords of about 2·sqrt(2R) steps) and Z goes one way along it: a ball cuts its whole footprint
+  // whatever the step, so cutting it step by step would cost the footprint's cells at every step.
+  // Anything else that asks the stock (a cut, the tool, what was met or changed) cuts the chord
+  // under way first.
   void CutStep(ToolPoint from, ToolPoint to) override;
   // The flat end's steps at one Z that start where the last cut left the tool, at its level or
   // deeper, go straight to the kept shapes, the cells' place followed from step to step; every
