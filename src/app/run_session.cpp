@@ -173,7 +173,17 @@ void TRunSession::SetStaticText1(const std::string& text) {
   ShowReadout(text, pointerCall_ ? TReadout::Source::kPointer : TReadout::Source::kMachine);
 }
 
+void TRunSession::PositionChanged() {
+  // Written when it is shown: of the readings of a frame only the last is.
+  readingPending_ = true;
+  pendingSource_ = pointerCall_ ? TReadout::Source::kPointer : TReadout::Source::kMachine;
+  pendingLine_ = 0;
+  positionPending_ = true;
+  if (!Drawing()) ShowPendingPosition();
+}
+
 void TRunSession::ShowReadout(const std::string& text, TReadout::Source source, uint32_t fileLine) {
+  readingPending_ = false;
   pendingPosition_ = text;
   pendingSource_ = source;
   pendingLine_ = fileLine;
@@ -184,6 +194,8 @@ void TRunSession::ShowReadout(const std::string& text, TReadout::Source source, 
 void TRunSession::ShowPendingPosition() {
   if (!positionPending_) return;
   positionPending_ = false;
+  if (readingPending_) pendingPosition_ = PositionReadingText(s_.ShownReading);
+  readingPending_ = false;
   window_.ShowPosition(QString::fromStdString(pendingPosition_), pendingSource_, UnitName(), pendingLine_);
 }
 

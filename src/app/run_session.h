@@ -121,6 +121,8 @@ class TRunSession : public QObject, public Controls {
   void SetDrEditText(const std::string& text) override;
   int ComboBox1Index() const override { return window_.ComboBox1Index(); }
   void SetStaticText1(const std::string& text) override;
+  bool WritesPosition() const override { return true; }
+  void PositionChanged() override;
   void SetStaticText5(const std::string& text) override { window_.SetStaticText5(text); }
   std::string FileButtonCaption() const override { return window_.FileButtonCaption(); }
   void SetFileButtonCaption(const std::string& text) override { window_.SetFileButtonCaption(text); }
@@ -174,6 +176,7 @@ class TRunSession : public QObject, public Controls {
   // The readout's newest text, shown with the next frame.
   std::string pendingPosition_;
   bool positionPending_ = false;
+  bool readingPending_ = false;  // the pending text is still to be written from s_.ShownReading
   TReadout::Source pendingSource_ = TReadout::Source::kMachine;
   uint32_t pendingLine_ = 0;
   bool pointerCall_ = false;  // the run's pointer display is writing the readout

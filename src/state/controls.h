@@ -40,6 +40,11 @@ class Controls {
   // travel: without one (the command-line tool, whose ProcessMessages has nothing to handle) the
   // run leaves the display's bookkeeping out altogether. Read at the start of every DRAW.
   virtual bool PositionShown() const { return true; }
+  // A display that shows the position once a frame may write its text itself, then: the run puts
+  // what it would have written in SimState::ShownReading and calls PositionChanged instead of
+  // SetStaticText1 (formatting it at every unit of travel costs a window's run several percent).
+  virtual bool WritesPosition() const { return false; }
+  virtual void PositionChanged() {}
 };
 
 // Controls without a window: plain fields, and callbacks through which a test (or a script) acts

@@ -74,6 +74,16 @@ struct ShownUnitMemo {
   int32_t yLo = 1, yHi = 0;
 };
 
+// What the position display is given, for a display that writes the text itself when it shows
+// it (Controls::WritesPosition); view_transform.h's PositionReadingText makes the text.
+struct PositionReading {
+  float xs = 0, ys = 0;  // X and Y in program units
+  int32_t z = 0;         // Z in program units, or
+  long double zMm = 0;   // in millimetres where Z counts steps (zInMm)
+  bool zInMm = false;
+  char separator = '.';
+};
+
 struct SimState {
   SimState(Canvas& canvas, Controls& controls) : PaintBox1(canvas), Form1(controls) {}
   SimState(const SimState&) = delete;
@@ -171,6 +181,7 @@ struct SimState {
   uint16_t ShownX = 0;       // X last shown, whole program units
   uint16_t ShownY = 0;       // Y last shown, whole program units
   int32_t ShownZ = 0;        // Z last shown, whole program units
+  PositionReading ShownReading;  // the position last given to the display (Controls::WritesPosition)
   ViewOverride ViewGiven;    // a scale and origins (pixels per step, steps) used instead of the fit's
 
   // ---- Compensation -----------------------------------------------------------------------------

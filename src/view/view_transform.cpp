@@ -238,6 +238,10 @@ void PenToPassStart(SimState& s) {
 
 // Called at every step of the main pass: unless forced it returns at once while the whole-unit
 // position and Z stay as last shown, so text and message processing happen once per unit.
+std::string PositionReadingText(const PositionReading& r) {
+  return r.zInMm ? FormatPositionZMm(r.xs, r.ys, r.zMm, r.separator) : FormatPosition(r.xs, r.ys, r.z, r.separator);
+}
+
 void ShowPosition(SimState& s, bool force) {
   if (!s.PositionShown) return;
   if (!force && PositionSurelyShown(s)) return;
@@ -249,9 +253,18 @@ void ShowPosition(SimState& s, bool force) {
       ShownZUnit(s, s.PosZ) == ShownZUnit(s, s.ShownZ)) {
     return;
   }
-  s.Form1.SetStaticText1(
-      s.ZInSteps ? FormatPositionZMm(xs, ys, static_cast<Ext>(s.PosZ) / kStepsPerMillimetre, s.DecimalSeparator)
-                 : FormatPosition(xs, ys, s.PosZ, s.DecimalSeparator));
+  PositionReading& r = s.ShownReading;
+  r.xs = xs;
+  r.ys = ys;
+  r.z = s.PosZ;
+  r.zInMm = s.ZInSteps;
+  r.zMm = static_cast<Ext>(s.PosZ) / kStepsPerMillimetre;
+  r.separator = s.DecimalSeparator;
+  if (s.Form1.WritesPosition()) {
+    s.Form1.PositionChanged();
+  } else {
+    s.Form1.SetStaticText1(PositionReadingText(r));
+  }
   s.ShownX = Low16(roundX);
   s.ShownY = Low16(roundY);
   s.ShownZ = s.PosZ;

@@ -76,6 +76,8 @@ void PaintBox1MouseMove(SimState& s, int x, int y);
 std::string FormatPosition(long double xs, long double ys, int32_t z, char decimalSeparator);
 // The same with Z in millimetres with two decimals ("%6f%7f%7f"), for a machine whose Z counts steps.
 std::string FormatPositionZMm(long double xs, long double ys, long double zMm, char decimalSeparator);
+// FormatPosition or FormatPositionZMm, as the reading says.
+std::string PositionReadingText(const PositionReading& r);
 // "%6f%7f        ": the position under the mouse pointer, the Z column blanked.
 std::string FormatPointer(long double xu, long double yu, char decimalSeparator);
 

@@ -192,7 +192,7 @@ const std::set<std::string> kKeptFields = {
     "CompOffset", "ArcCenterDX", "ArcCenterDY", "ArcAngle", "ArcEndAngle", "ArcNeeded",
     // The view and the display
     "ViewScale", "ViewOriginX", "ViewOriginY", "ViewOverridden", "PositionShown", "ShownX", "ShownY", "ShownZ",
-    "ViewGiven",
+    "ShownReading", "ViewGiven",
     // Settings, the account, caches, budgets, reports and counters of the whole run
     "Offset", "RapidRate", "Account", "PixelMemo", "ShownMemo", "PixelRangesX", "PixelRangesY", "ShownRanges",
     "Decoded", "ArcValues", "StockAt", "StockSteps", "StockStepsFrom", "StockStepsUnit", "StockChoice",
