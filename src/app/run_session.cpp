@@ -100,7 +100,7 @@ RunEnd TRunSession::Run(const RunSetup& setup) {
   sinceRepaint_.invalidate();
   sinceInput_.invalidate();
   programStop_ = false;
-  moves_.Clear();
+  moves_.Restart();
   radii_.Clear();
   runningLine_ = 0;
   shownLine_ = -1;

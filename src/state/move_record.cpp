@@ -27,6 +27,13 @@ void MoveRecord::Clear() {
   ordered_ = true;
 }
 
+void MoveRecord::Restart() {
+  moves_.clear();
+  arcs_.clear();
+  block_ = 0;
+  ordered_ = true;
+}
+
 void MoveRecord::AddLine(uint16_t x0, uint16_t y0, int16_t z0, uint16_t x1, uint16_t y1, int16_t z1) {
   RecordedMove m;
   m.fileLine = block_;

@@ -41,6 +41,9 @@ struct PathPoint {
 class MoveRecord {
  public:
   void Clear();  // no moves; memory given back
+  // No moves, the memory kept: the next DRAW of the same program records about as many, and memory
+  // new to the process costs a page fault a page.
+  void Restart();
 
   // The block whose moves follow; moves recorded from now on belong to it.
   void SetBlock(uint32_t fileLine) { block_ = fileLine; }

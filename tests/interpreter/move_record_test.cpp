@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "state/move_record.h"
 #include "support/run_harness.h"
@@ -56,6 +58,46 @@ TEST(MoveRecord, MovesAreFiledUnderTheirBlocksAndJoinUp) {
   EXPECT_TRUE(record.Move(record.MovesOfLine(9).back()).Cut());
   // The end of the main pass is where line 9 leaves the tool.
   EXPECT_EQ(record.Move(record.size() - 1).z1, 5);
+}
+
+TEST(MoveRecord, ARestartedRecordHoldsOnlyTheNextRunsMoves) {
+  // The window keeps the record's memory from one DRAW to the next: the second run's record must be
+  // the one a fresh record gets, arcs and lines' look-ups included, after a run of more moves.
+  RunHarness fresh;
+  fresh.controls.drEdit = "10";
+  fresh.LoadText(kCompensated);
+  MoveRecord want;
+  fresh.s.Moves = &want;
+  fresh.Run();
+
+  RunHarness h;
+  h.controls.drEdit = "10";
+  // Arcs on another circle at every move the second run makes: one left behind would be found.
+  std::string arcs = "G71\r\nG00X0Y0Z-1\r\n";
+  for (int k = 0; k < 8; ++k) arcs += "G02X20Y0Z-1I10J0\r\nG02X0Y0Z-1I-10J0\r\n";
+  h.LoadText(arcs + "M02\r\n");
+  MoveRecord record;
+  h.s.Moves = &record;
+  h.Run();
+  ASSERT_GT(record.size(), want.size());
+  record.Restart();
+  EXPECT_TRUE(record.empty());
+  h.LoadText(kCompensated);
+  h.Run();
+  ASSERT_EQ(record.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const RecordedMove &a = record.Move(i), &b = want.Move(i);
+    EXPECT_EQ(std::tie(a.fileLine, a.x0, a.y0, a.z0, a.x1, a.y1, a.z1, a.flags),
+              std::tie(b.fileLine, b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, b.flags))
+        << "move " << i;
+    const RecordedArc *arc = record.ArcOf(i), *wantArc = want.ArcOf(i);
+    ASSERT_EQ(arc != nullptr, wantArc != nullptr) << "move " << i;
+    if (arc != nullptr) {
+      EXPECT_EQ(std::tie(arc->cx, arc->cy, arc->radius), std::tie(wantArc->cx, wantArc->cy, wantArc->radius))
+          << "move " << i;
+    }
+  }
+  for (uint32_t line = 1; line <= 10; ++line) EXPECT_EQ(record.MovesOfLine(line), want.MovesOfLine(line)) << line;
 }
 
 TEST(MoveRecord, AnArcKeepsItsCircleAndItsPathStaysOnIt) {
