@@ -201,10 +201,15 @@ void TRunSession::ShowPendingPosition() {
 
 std::string TRunSession::PositionText(uint16_t x, uint16_t y, int16_t z) const {
   const Ext divisor = s_.StepsPerUnit != 0 ? static_cast<Ext>(s_.StepsPerUnit) : 1.0L;
-  const float xs = Store(static_cast<Ext>(x) / divisor), ys = Store(static_cast<Ext>(y) / divisor);
   // A machine whose Z counts steps shows Z in millimetres, as the run's own display does.
-  if (s_.ZInSteps) return FormatPositionZMm(xs, ys, static_cast<Ext>(z) / kStepsPerMillimetre, s_.DecimalSeparator);
-  return FormatPosition(xs, ys, z, s_.DecimalSeparator);
+  PositionReading r;
+  r.xs = Store(static_cast<Ext>(x) / divisor);
+  r.ys = Store(static_cast<Ext>(y) / divisor);
+  r.z = z;
+  r.zMm = static_cast<Ext>(z) / kStepsPerMillimetre;
+  r.zInMm = s_.ZInSteps;
+  r.separator = s_.DecimalSeparator;
+  return PositionReadingText(r);
 }
 
 QString TRunSession::UnitName() const {

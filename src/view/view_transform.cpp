@@ -236,12 +236,12 @@ void PenToPassStart(SimState& s) {
   if (s.ViewOverridden) MoveToStep(s, s.PosX, s.PosY);
 }
 
-// Called at every step of the main pass: unless forced it returns at once while the whole-unit
-// position and Z stay as last shown, so text and message processing happen once per unit.
 std::string PositionReadingText(const PositionReading& r) {
   return r.zInMm ? FormatPositionZMm(r.xs, r.ys, r.zMm, r.separator) : FormatPosition(r.xs, r.ys, r.z, r.separator);
 }
 
+// Called at every step of the main pass: unless forced it returns at once while the whole-unit
+// position and Z stay as last shown, so text and message processing happen once per unit.
 void ShowPosition(SimState& s, bool force) {
   if (!s.PositionShown) return;
   if (!force && PositionSurelyShown(s)) return;
