@@ -135,6 +135,33 @@ bool ForEachSpan(HeightMap& map, const CapsuleRows& rows, Fn&& fn) {
                         [&map, &fn](int32_t j, int32_t i0, int32_t i1, int64_t y) { return fn(map.Row(j), i0, i1, y); });
 }
 
+// The same less the disc round the first end (whose cells are cut already): fn(row, i0, i1, y) for
+// each piece, up to two a scan line.
+template <typename Fn>
+bool ForEachSpanBeyondFirstDisc(HeightMap& map, const CapsuleRows& rows, Fn&& fn) {
+  const StockGrid& g = map.Grid();
+  int32_t j0, j1;
+  if (!GridRows(g, rows.YLow(), rows.YHigh(), j0, j1)) return false;
+  bool lowered = false;
+  RowSpan spans[2];
+  CellSpans cells[2] = {CellSpans(g, rows.X0()), CellSpans(g, rows.X0())};
+  const SteadyCells steady = SteadyOf(g, rows);  // the first disc does not reach these lines
+  CapsuleRows::Walk walk(rows, int64_t{g.y0} + int64_t{j0} * g.pitch, g.pitch);
+  for (int32_t j = j0; j <= j1; ++j, walk.Next()) {
+    const int64_t y = walk.Y();
+    if (steady.Holds(y)) {
+      if (steady.inside) lowered |= fn(map.Row(j), steady.i0, steady.i1, y);
+      continue;
+    }
+    const int n = walk.RowBeyondFirstDisc(spans);
+    for (int k = 0; k < n; ++k) {
+      int32_t i0, i1;
+      if (cells[k].Of(spans[k], i0, i1)) lowered |= fn(map.Row(j), i0, i1, y);
+    }
+  }
+  return lowered;
+}
+
 }  // namespace
 
 void ToolDisc::SetRadius(int32_t radius) {
@@ -393,32 +420,8 @@ bool LowerWideSpan(uint16_t* cells, int64_t n, uint16_t level) {
 bool CutFlat(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t level,
              bool skipFirstDisc) {
   const CapsuleRows rows(disc, x0, y0, x1, y1);
-  if (!skipFirstDisc) {
-    return ForEachSpan(map, rows, [level](uint16_t* row, int32_t i0, int32_t i1, int64_t) {
-      return LowerSpan(row, i0, i1, level);
-    });
-  }
-  const StockGrid& g = map.Grid();
-  int32_t j0, j1;
-  if (!GridRows(g, rows.YLow(), rows.YHigh(), j0, j1)) return false;
-  bool lowered = false;
-  RowSpan spans[2];
-  CellSpans cells[2] = {CellSpans(g, rows.X0()), CellSpans(g, rows.X0())};
-  const SteadyCells steady = SteadyOf(g, rows);  // the first disc does not reach these lines
-  CapsuleRows::Walk walk(rows, int64_t{g.y0} + int64_t{j0} * g.pitch, g.pitch);
-  for (int32_t j = j0; j <= j1; ++j, walk.Next()) {
-    const int64_t y = walk.Y();
-    if (steady.Holds(y)) {
-      if (steady.inside) lowered |= LowerSpan(map.Row(j), steady.i0, steady.i1, level);
-      continue;
-    }
-    const int n = walk.RowBeyondFirstDisc(spans);
-    for (int k = 0; k < n; ++k) {
-      int32_t i0, i1;
-      if (cells[k].Of(spans[k], i0, i1)) lowered |= LowerSpan(map.Row(j), i0, i1, level);
-    }
-  }
-  return lowered;
+  auto lower = [level](uint16_t* row, int32_t i0, int32_t i1, int64_t) { return LowerSpan(row, i0, i1, level); };
+  return skipFirstDisc ? ForEachSpanBeyondFirstDisc(map, rows, lower) : ForEachSpan(map, rows, lower);
 }
 
 namespace {
@@ -490,31 +493,23 @@ bool CutFlatRamp(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, d
   const double len2 = static_cast<double>(dx * dx + dy * dy);
   if (len2 == 0) return lowered;
   const double r = static_cast<double>(disc.Radius());
-  int32_t j0, j1;
-  if (!GridRows(g, rows.YLow(), rows.YHigh(), j0, j1)) return lowered;
-  RowSpan spans[2];
-  for (int32_t j = j0; j <= j1; ++j) {
-    const int64_t y = int64_t{g.y0} + int64_t{j} * g.pitch;
+  lowered |= ForEachSpanBeyondFirstDisc(map, rows, [&](uint16_t* row, int32_t i0, int32_t i1, int64_t y) {
     const int64_t v = y - y0h;
-    uint16_t* row = map.Row(j);
-    const int n = rows.RowBeyondFirstDisc(y, spans);
-    for (int k = 0; k < n; ++k) {
-      int32_t i0, i1;
-      if (!SpanCells(g, rows.X0(), spans[k], i0, i1)) continue;
-      for (int32_t i = i0; i <= i1; ++i) {
-        const int64_t u = int64_t{g.x0} + int64_t{i} * g.pitch - rows.X0();
-        const double foot = static_cast<double>(u * dx + v * dy);
-        const double cross = static_cast<double>(u * dy - v * dx);
-        const double half = std::sqrt(std::max(r * r * len2 - cross * cross, 0.0));
-        const double t = std::clamp((foot - half) / len2, 0.0, 1.0);
-        const int32_t level = map.LevelOf(z0 + (z1 - z0) * t);
-        if (row[i] > level) {
-          row[i] = static_cast<uint16_t>(level);
-          lowered = true;
-        }
+    bool any = false;
+    for (int32_t i = i0; i <= i1; ++i) {
+      const int64_t u = int64_t{g.x0} + int64_t{i} * g.pitch - rows.X0();
+      const double foot = static_cast<double>(u * dx + v * dy);
+      const double cross = static_cast<double>(u * dy - v * dx);
+      const double half = std::sqrt(std::max(r * r * len2 - cross * cross, 0.0));
+      const double t = std::clamp((foot - half) / len2, 0.0, 1.0);
+      const int32_t level = map.LevelOf(z0 + (z1 - z0) * t);
+      if (row[i] > level) {
+        row[i] = static_cast<uint16_t>(level);
+        any = true;
       }
     }
-  }
+    return any;
+  });
   return lowered;
 }
 
