@@ -69,6 +69,12 @@ bool CellBuffer::Allocate(size_t count, uint16_t value, bool fill) {
   return true;
 }
 
+void CellBuffer::Borrow(uint16_t* cells, size_t count) {
+  Release();
+  cells_ = cells;
+  count_ = count;  // block_ stays null: Release has nothing to give back
+}
+
 void CellBuffer::Release() {
   if (blockBytes_ != 0) {
     ::munmap(block_, blockBytes_);
@@ -112,8 +118,7 @@ int32_t HeightMap::PlanBottom(const StockPlan& plan) {
 }
 
 bool HeightMap::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep, bool fill) {
-  cells_.Release();
-  grid_ = StockGrid{};
+  Release();
   if (grid.width <= 0 || grid.height <= 0 || grid.pitch <= 0 || bottomZ >= 0 || bottomZ < -65535) return false;
   if (levelsPerStep <= 0) levelsPerStep = std::clamp<int32_t>(65535 / -bottomZ, 1, kMaxLevelsPerStep);
   if (int64_t{-bottomZ} * levelsPerStep > 65535) return false;
@@ -142,6 +147,21 @@ uint16_t HeightMap::LowestLevel() const {
 }
 
 void HeightMap::Reset() { std::fill(cells_.begin(), cells_.end(), top_); }
+
+void HeightMap::ShareRows(HeightMap& whole, int32_t j0, int32_t j1) {
+  grid_ = whole.grid_;
+  grid_.y0 = static_cast<int32_t>(int64_t{grid_.y0} + int64_t{j0} * grid_.pitch);
+  grid_.height = j1 - j0;
+  bottomZ_ = whole.bottomZ_;
+  levelsPerStep_ = whole.levelsPerStep_;
+  top_ = whole.top_;
+  cells_.Borrow(whole.Row(j0), static_cast<size_t>(grid_.height) * static_cast<size_t>(grid_.width));
+}
+
+void HeightMap::Release() {
+  cells_.Release();
+  grid_ = StockGrid{};
+}
 
 HeightMapScale ScaleOf(const HeightMap& map, double stepsPerMm, double offsetXSteps, double offsetYSteps) {
   HeightMapScale s;

@@ -23,6 +23,8 @@ class CellBuffer {
   // `count` cells of `value` (left as they come when not `fill`); false, and no cells, when the
   // memory cannot be had.
   bool Allocate(size_t count, uint16_t value, bool fill = true);
+  // `count` cells that belong to someone else (a part of another buffer), never given back here.
+  void Borrow(uint16_t* cells, size_t count);
   void Release();
   bool empty() const { return count_ == 0; }
   size_t size() const { return count_; }
@@ -110,6 +112,12 @@ class HeightMap {
   uint16_t LowestLevel() const;
   // Every cell back to uncut material.
   void Reset();
+  // This map made rows j0 .. j1 - 1 of `whole` (0 <= j0 < j1 <= whole.Height()): the same cells,
+  // not a copy, on a grid whose row 0 is whole's row j0, so that cuts on it reach only those rows.
+  // It must not outlive whole's cells; Release ends it.
+  void ShareRows(HeightMap& whole, int32_t j0, int32_t j1);
+  // No cells (a map's own given back).
+  void Release();
 
  private:
   size_t Index(int32_t i, int32_t j) const {

@@ -30,6 +30,18 @@ int64_t MmToSteps(double mm, double stepsPerMm, int64_t least, int64_t most, boo
   return std::clamp<int64_t>(static_cast<int64_t>(std::clamp(whole, -9e15, 9e15)), least, most);
 }
 
+// `into` grown to hold r as well.
+void Include(CellRect& into, const CellRect& r) {
+  if (into.Empty()) {
+    into = r;
+    return;
+  }
+  into.i0 = std::min(into.i0, r.i0);
+  into.j0 = std::min(into.j0, r.j0);
+  into.i1 = std::max(into.i1, r.i1);
+  into.j1 = std::max(into.j1, r.j1);
+}
+
 }  // namespace
 
 StockPlan PlanOf(const StockArea& area, const StockSettings& settings) {
@@ -84,8 +96,10 @@ uint8_t Stock::TakeEvents() {
   return events;
 }
 
-void Stock::MoveEnded(const StockMoveEnd& move) {
-  if (const uint8_t told = EventsTold(TakeEvents(), move.rapid); told != 0) met_.push_back({move, told});
+void Stock::MoveEnded(const StockMoveEnd& move) { TellMove(move, TakeEvents()); }
+
+void Stock::TellMove(const StockMoveEnd& move, uint8_t events) {
+  if (const uint8_t told = EventsTold(events, move.rapid); told != 0) met_.push_back({move, told});
 }
 
 void Stock::Sync(std::vector<StockMoveEvents>& met) {
@@ -126,6 +140,68 @@ void Stock::Reset() {
   belowBottom_ = false;
   met_.clear();
   changed_ = CellRect{};
+}
+
+void Stock::ShareRowsOf(Stock& whole, int32_t j0, int32_t j1) {
+  map_.ShareRows(whole.map_, j0, j1);
+  area_ = whole.area_;
+  if (disc_.Radius() != whole.disc_.Radius()) {
+    disc_ = whole.disc_;
+    shapes_.clear();
+    shapeBuilt_.clear();
+  }
+  end_ = whole.end_;
+  // The one-step shapes are relative to the cell of a step's start and its place in it, the same
+  // on a part's grid as on the whole's (a part starts on a whole row): the lower part takes them
+  // along, the upper builds its own (kept from one sharing to the next while the tool is the same).
+  if (j0 == 0) {
+    shapes_ = std::move(whole.shapes_);
+    shapeBuilt_ = std::move(whole.shapeBuilt_);
+  } else if (!shapes_.empty() && shapes_.size() != whole.shapes_.size()) {
+    shapes_.clear();
+    shapeBuilt_.clear();
+  }
+  placed_ = whole.placed_;
+  last_ = whole.last_;
+  lastLevel_ = whole.lastLevel_;
+  removed_ = whole.removed_;
+  belowBottom_ = whole.belowBottom_;
+  met_.clear();
+  changed_ = CellRect{};
+  chordOpen_ = whole.chordOpen_;
+  chordFrom_ = whole.chordFrom_;
+  chordTo_ = whole.chordTo_;
+  chordSteps_.reserve(kChordSteps);
+  chordSteps_.assign(whole.chordSteps_.begin(), whole.chordSteps_.end());
+}
+
+void Stock::Rejoin(Stock& lower, Stock& upper) {
+  disc_ = lower.disc_;
+  end_ = lower.end_;
+  shapes_ = std::move(lower.shapes_);
+  shapeBuilt_ = std::move(lower.shapeBuilt_);
+  lower.shapes_.clear();
+  lower.shapeBuilt_.clear();
+  placed_ = lower.placed_;
+  last_ = lower.last_;
+  lastLevel_ = lower.lastLevel_;
+  removed_ = lower.removed_ || upper.removed_;
+  belowBottom_ = lower.belowBottom_ || upper.belowBottom_;
+  chordOpen_ = lower.chordOpen_;
+  chordFrom_ = lower.chordFrom_;
+  chordTo_ = lower.chordTo_;
+  std::swap(chordSteps_, lower.chordSteps_);
+  for (Stock* part : {&lower, &upper}) {
+    CellRect r = part->changed_;
+    if (!r.Empty()) {
+      // The part's rows from its first one, a whole row of the map.
+      const auto j0 = static_cast<int32_t>((int64_t{part->map_.Grid().y0} - map_.Grid().y0) / map_.Grid().pitch);
+      r.j0 += j0;
+      r.j1 += j0;
+      Include(changed_, r);
+    }
+    part->map_.Release();
+  }
 }
 
 bool Stock::TakeRemoved() {
@@ -385,14 +461,7 @@ void Stock::NoteChanged(int64_t xLo, int64_t yLo, int64_t xHi, int64_t yHi) {
   r.i1 = static_cast<int32_t>(std::clamp<int64_t>(CeilDiv(xHi - g.x0, g.pitch), 0, g.width - 1));
   r.j0 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(yLo - g.y0, g.pitch), 0, g.height - 1));
   r.j1 = static_cast<int32_t>(std::clamp<int64_t>(CeilDiv(yHi - g.y0, g.pitch), 0, g.height - 1));
-  if (changed_.Empty()) {
-    changed_ = r;
-    return;
-  }
-  changed_.i0 = std::min(changed_.i0, r.i0);
-  changed_.j0 = std::min(changed_.j0, r.j0);
-  changed_.i1 = std::max(changed_.i1, r.i1);
-  changed_.j1 = std::max(changed_.j1, r.j1);
+  Include(changed_, r);
 }
 
 }  // namespace cnc

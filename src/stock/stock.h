@@ -78,11 +78,25 @@ class Stock : public StockSink {
   // StockSink: the events of each move taken at its end, the ones told kept until Sync. The cuts
   // are made by the calls themselves, so Sync has nothing to wait for.
   void MoveEnded(const StockMoveEnd& move) override;
+  // The same for a move whose events were taken elsewhere (from the parts below).
+  void TellMove(const StockMoveEnd& move, uint8_t events);
   void Sync(std::vector<StockMoveEvents>& met) override;
   // The cells changed since last asked (for a view that redraws only those), cleared by asking.
   CellRect TakeChanged();
   // Everything back to uncut material, nothing remembered of the tool's place.
   void Reset();
+
+  // A stock cut by two threads: each makes the same calls on a part of its rows. A cell only ever
+  // falls to the lowest cut over it and each part's cells see all their cuts in order, so together
+  // they leave the map the whole would. ShareRowsOf makes this stock rows j0 .. j1 - 1 of
+  // `whole`'s map (the cells shared, not copied), the tool, its place, the chord under way and the
+  // events not yet taken as whole left them; whole is not cut while it has parts. Rejoin gives
+  // whole back what the parts leave (both made the same calls since): the tool and its place, the
+  // chord, the events since their last move's end and the cells they changed; it ends the parts.
+  // The events at each move's end the parts' caller takes (TakeEvents) and tells whole
+  // (TellMove), both parts' or-ed.
+  void ShareRowsOf(Stock& whole, int32_t j0, int32_t j1);
+  void Rejoin(Stock& lower, Stock& upper);
 
  private:
   struct ShapeRow {

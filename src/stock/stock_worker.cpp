@@ -1,6 +1,9 @@
 // The stock's worker thread and the batches handed to it.
 #include "stock/stock_worker.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -60,7 +63,12 @@ void StockWorker::Hand() {
   std::exception_ptr failure;
   {
     std::unique_lock lock(mutex_);
-    if (queuedCalls_ >= kQueuedCalls) room_.wait(lock, [this] { return queuedCalls_ <= kQueuedCalls / 2; });
+    if (queuedCalls_ >= kQueuedCalls) {
+      // The worker is behind: the run's thread helps it rather than wait (Help), or waits for room.
+      auto room = [this] { return queuedCalls_ <= kQueuedCalls / 2; };
+      if (Shareable()) Help(lock, room);
+      room_.wait(lock, room);
+    }
     queuedCalls_ += filling_.calls.size();
     queue_.push_back(std::exchange(filling_, Batch{}));
     if (!spare_.empty()) {
@@ -83,7 +91,9 @@ void StockWorker::Sync(std::vector<StockMoveEvents>& met) {
   std::exception_ptr failure;
   {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    auto done = [this] { return queue_.empty() && !busy_; };
+    if (Shareable()) Help(lock, done);
+    room_.wait(lock, done);
     met.insert(met.end(), met_.begin(), met_.end());
     met_.clear();
     failure = std::exchange(failed_, nullptr);
@@ -99,6 +109,10 @@ void StockWorker::Work() {
     work_.wait(lock, [this] { return ending_ || !queue_.empty(); });
     // The owner goes away: what is left in the queue is of no use to anyone.
     if (ending_) return;
+    if (helpWanted_ && Shareable() && stock_.Map().Height() >= kShareRows) {
+      Share(lock, met);
+      continue;
+    }
     Batch batch = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
@@ -114,15 +128,10 @@ void StockWorker::Work() {
         failure = std::current_exception();
       }
     }
-    const size_t calls = batch.calls.size();
-    batch.calls.clear();
-    batch.ends.clear();
-    batch.steps.clear();
     lock.lock();
-    queuedCalls_ -= calls;
+    Recycle(batch);
     try {
       met_.insert(met_.end(), met.begin(), met.end());
-      if (spare_.size() < kSpareBatches) spare_.push_back(std::move(batch));
     } catch (...) {
       if (failure == nullptr) failure = std::current_exception();
     }
@@ -134,37 +143,168 @@ void StockWorker::Work() {
   }
 }
 
+void StockWorker::Recycle(Batch& batch) {
+  queuedCalls_ -= batch.calls.size();
+  batch.calls.clear();
+  batch.ends.clear();
+  batch.steps.clear();
+  // Room for kSpareBatches was reserved with the thread: this allocates nothing.
+  if (spare_.size() < kSpareBatches) spare_.push_back(std::move(batch));
+}
+
+void StockWorker::Share(std::unique_lock<std::mutex>& lock, std::vector<StockMoveEvents>& met) {
+  shared_.swap(queue_);
+  busy_ = true;
+  std::exception_ptr failure;
+  try {
+    const int32_t split = SplitRow();
+    lower_.ShareRowsOf(stock_, 0, split);
+    upper_.ShareRowsOf(stock_, split, stock_.Map().Height());
+    lowerEvents_.clear();
+    upperEvents_.clear();
+    upperDone_ = false;
+    upperFailed_ = nullptr;
+    sharing_ = true;
+    ++shares_;
+  } catch (...) {
+    failure = std::current_exception();  // the parts could not be made: the calls are not made
+  }
+  if (sharing_) {
+    lock.unlock();
+    room_.notify_all();
+    try {
+      for (const Batch& batch : shared_) Cut(lower_, batch, &lowerEvents_);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    work_.wait(lock, [this] { return upperDone_; });
+    sharing_ = false;
+    if (failure == nullptr) failure = upperFailed_;
+    stock_.Rejoin(lower_, upper_);
+    try {
+      if (failure == nullptr) {
+        size_t k = 0;
+        for (const Batch& batch : shared_)
+          for (const StockMoveEnd& end : batch.ends) {
+            stock_.TellMove(end, lowerEvents_[k] | upperEvents_[k]);
+            ++k;
+          }
+        stock_.Sync(met);
+        met_.insert(met_.end(), met.begin(), met.end());
+      }
+    } catch (...) {
+      if (failure == nullptr) failure = std::current_exception();
+    }
+    met.clear();
+  }
+  for (Batch& batch : shared_) Recycle(batch);
+  shared_.clear();
+  if (failure != nullptr && failed_ == nullptr) failed_ = failure;
+  busy_ = false;
+  room_.notify_all();
+}
+
+int32_t StockWorker::SplitRow() const {
+  // Each call's work (a step or a run's step a unit) spread evenly over the rows its cut can
+  // reach, in kSplitBins bands of rows; the split falls where the bands below hold half of it.
+  constexpr int kSplitBins = 256;
+  const StockGrid& g = stock_.Map().Grid();
+  const double binSteps = static_cast<double>(g.height) * g.pitch / kSplitBins;
+  const double radius = static_cast<double>(stock_.ToolRadius());
+  std::array<double, kSplitBins + 1> change{};  // the work a bin holds, as changes from the bin before
+  auto spread = [&](int64_t yLo, int64_t yHi, double work) {
+    auto bin = [&](double y) { return static_cast<int>(std::clamp((y - g.y0) / binSteps, 0.0, kSplitBins - 1.0)); };
+    const int b0 = bin(static_cast<double>(yLo) - radius), b1 = bin(static_cast<double>(yHi) + radius);
+    change[b0] += work / (b1 - b0 + 1);
+    change[b1 + 1] -= work / (b1 - b0 + 1);
+  };
+  double total = 0;
+  for (const Batch& batch : shared_)
+    for (const Call& c : batch.calls) {
+      if (c.kind == Call::kRun) {
+        const int64_t dx = int64_t{c.to.x} - c.from.x, dy = int64_t{c.to.y} - c.from.y;
+        const auto work = static_cast<double>(std::max(std::abs(dx), std::abs(dy)) + 1);
+        spread(std::min(c.from.y, c.to.y), std::max(c.from.y, c.to.y), work);
+        total += work;
+      } else if (c.kind == Call::kStep || c.kind == Call::kSteps) {
+        // A group's steps lie near its start: it holds at most a batch's steps.
+        const double work = c.kind == Call::kStep ? 1.0 : static_cast<double>(c.to.x);
+        spread(c.from.y, c.from.y, work);
+        total += work;
+      }
+    }
+  double perBin = 0, below = 0;
+  int bin = 0;
+  for (; bin < kSplitBins - 1; ++bin) {
+    perBin += change[bin];
+    below += perBin;
+    if (below >= total / 2) break;
+  }
+  const auto row = static_cast<int64_t>(static_cast<double>(bin + 1) * g.height / kSplitBins);
+  return static_cast<int32_t>(std::clamp<int64_t>(row, 1, int64_t{g.height} - 1));
+}
+
+template <typename Enough>
+void StockWorker::Help(std::unique_lock<std::mutex>& lock, Enough enough) {
+  helpWanted_ = true;
+  room_.wait(lock, [&] { return sharing_ || enough(); });
+  helpWanted_ = false;
+  if (!sharing_) return;
+  lock.unlock();
+  std::exception_ptr failure;
+  try {
+    for (const Batch& batch : shared_) Cut(upper_, batch, &upperEvents_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  lock.lock();
+  upperFailed_ = failure;
+  upperDone_ = true;
+  work_.notify_one();
+}
+
 void StockWorker::Apply(const Batch& batch, std::vector<StockMoveEvents>& met) {
+  Cut(stock_, batch, nullptr);
+  stock_.Sync(met);
+}
+
+void StockWorker::Cut(Stock& stock, const Batch& batch, std::vector<uint8_t>* moveEvents) {
   size_t end = 0;
   for (const Call& c : batch.calls) {
     switch (c.kind) {
       case Call::kRun:
-        stock_.CutRun(c.from, c.to);
+        stock.CutRun(c.from, c.to);
         break;
       case Call::kStep:
-        stock_.CutStep(c.from, c.to);
+        stock.CutStep(c.from, c.to);
         break;
       case Call::kTool:
-        stock_.SetToolRadius(c.from.x);
+        stock.SetToolRadius(c.from.x);
         break;
-      case Call::kMoveEnd:
-        stock_.MoveEnded(batch.ends[end++]);
+      case Call::kMoveEnd: {
+        const StockMoveEnd& move = batch.ends[end++];
+        if (moveEvents != nullptr) {
+          moveEvents->push_back(stock.TakeEvents());
+        } else {
+          stock.MoveEnded(move);
+        }
         break;
+      }
       case Call::kFill:
-        stock_.FillMap();
+        stock.FillMap();
         break;
       case Call::kSteps: {
         const int32_t unit = c.to.z;
         const uint8_t* codes = batch.steps.data() + c.to.y;
         const auto n = static_cast<size_t>(c.to.x);
-        ToolPoint end = c.from;
-        for (size_t k = 0; k < n; ++k) end = StepTo(end, codes[k], unit);
-        stock_.CutSteps(c.from, end, codes, n, unit);
+        ToolPoint last = c.from;
+        for (size_t k = 0; k < n; ++k) last = StepTo(last, codes[k], unit);
+        stock.CutSteps(c.from, last, codes, n, unit);
         break;
       }
     }
   }
-  stock_.Sync(met);
 }
 
 }  // namespace cnc

@@ -8,6 +8,13 @@
 // when the worker has made every call handed to it and waits for more; the run's thread makes the
 // next call, the worker is idle until then. The thread is started with the first batch and ended
 // by the destructor, which waits for it.
+//
+// A run that would wait for the worker (a Sync, or a hand-over that finds the queue full) while
+// several batches are queued helps it instead. When the worker is done with the batch it is
+// cutting, both make the calls queued, each on its own part of the map's rows
+// (Stock::ShareRowsOf), split where each part holds about half of their cutting; then the stock
+// takes back what the parts leave. The map and the events are those of one thread; the run ends
+// sooner wherever the stock's cutting is the slower of the two.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "state/stock_sink.h"
@@ -40,8 +48,11 @@ class StockWorker final : public StockSink {
   static constexpr int64_t kRunStepsPerWork = 8;
   static constexpr size_t kQueuedCalls = size_t{1} << 17;
   static constexpr size_t kSpareBatches = 16;  // emptied batches kept for reuse
+  // A Sync helps when at least this many batches are queued, on a map of at least kShareRows rows.
+  static constexpr size_t kShareBatches = 2;
+  static constexpr int32_t kShareRows = 16;
 
-  explicit StockWorker(Stock& stock) : stock_(stock) {}
+  explicit StockWorker(Stock& stock) : stock_(stock), divisible_(typeid(stock) == typeid(Stock)) {}
   ~StockWorker() override;
   StockWorker(const StockWorker&) = delete;
   StockWorker& operator=(const StockWorker&) = delete;
@@ -89,6 +100,8 @@ class StockWorker final : public StockSink {
   // Whether the calls are cut on a thread of their own (false when no thread could be started:
   // then each batch is cut on the caller's thread as it is handed over).
   bool Threaded() const { return threaded_; }
+  // How many times the run's thread has cut a part of the calls queued (read after a Sync).
+  size_t Shares() const { return shares_; }
 
  private:
   struct Call {
@@ -115,8 +128,30 @@ class StockWorker final : public StockSink {
   void Work();  // the worker thread
   // Makes a batch's calls on the stock; the ends of moves that met something to `met`.
   void Apply(const Batch& batch, std::vector<StockMoveEvents>& met);
+  // The same on `stock`, the events at each move's end (TakeEvents) to moveEvents when given.
+  static void Cut(Stock& stock, const Batch& batch, std::vector<uint8_t>* moveEvents);
+  // The worker, woken with the run's thread waiting to help: cuts the lower part of the queued
+  // calls' rows, the run's thread the upper one, then gives the stock what both leave.
+  void Share(std::unique_lock<std::mutex>& lock, std::vector<StockMoveEvents>& met);
+  // Where the shared calls are split: the first row of the upper part, which leaves about half of
+  // their cutting below it.
+  int32_t SplitRow() const;
+  // The run's thread, in Sync or finding the queue full: cuts its part of the calls shared when
+  // the worker, done with its batch, shares them; returns without when `enough` holds first.
+  template <typename Enough>
+  void Help(std::unique_lock<std::mutex>& lock, Enough enough);
+  // Whether the calls queued are worth sharing (the lock held).
+  bool Shareable() const {
+    return divisible_ && threaded_ && queue_.size() >= kShareBatches && failed_ == nullptr;
+  }
+  // A batch cut (or passed over): its calls counted out of the queue, its memory kept for the next
+  // (the lock held).
+  void Recycle(Batch& batch);
 
   Stock& stock_;
+  // A stock of a kind of its own (one that cuts differently) is never shared: its parts would be
+  // plain stocks.
+  const bool divisible_;
   // Steps from `from`, Z moving `unit` steps (0: none of them moves Z) go on with the group under
   // way when they start where it ended with the same Z unit, else start a group of their own.
   void JoinSteps(ToolPoint from, int32_t unit) {
@@ -153,6 +188,16 @@ class StockWorker final : public StockSink {
   bool ending_ = false;                     // the destructor: the worker leaves
   bool started_ = false;
   bool threaded_ = true;
+  // Sharing: a Sync waits to help; the calls shared (taken from the queue) and the two halves of
+  // the stock, each with its events at the ends of moves; the Sync's thread is done with its part.
+  bool helpWanted_ = false;
+  bool sharing_ = false;
+  bool upperDone_ = false;
+  std::exception_ptr upperFailed_;
+  std::deque<Batch> shared_;
+  Stock lower_, upper_;
+  std::vector<uint8_t> lowerEvents_, upperEvents_;
+  size_t shares_ = 0;
   std::thread thread_;
 };
 

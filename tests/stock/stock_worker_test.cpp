@@ -161,6 +161,8 @@ TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
       ExpectSameMap(cut.Map(), truthMaps[checked++], "after " + std::to_string(k) + " calls");
     });
     EXPECT_TRUE(worker.Threaded());
+    // A long walk leaves the worker many batches behind at its end: the run's thread helps.
+    if (walk.calls >= 100000) EXPECT_GT(worker.Shares(), 0u);
   }
   EXPECT_EQ(checked, truthMaps.size());
   ExpectSameMap(cut.Map(), truth.Map(), "at the end");
@@ -177,6 +179,114 @@ INSTANTIATE_TEST_SUITE_P(Walks, WorkerWalk,
                                                               CallWalk{3, 40000, 7919}, CallWalk{4, 300000, 0},
                                                               CallWalk{5, 100000, 65536}),
                                             ::testing::Values(ToolEnd::Flat, ToolEnd::Ball)));
+
+// The calls made on two parts of a stock's rows (Stock::ShareRowsOf) instead of the stock, the
+// events of each move's end taken from both; at every Sync the stock takes the parts back and is
+// parted again at a random row (the first and the last among them).
+class PartedStock : public StockSink {
+ public:
+  PartedStock(Stock& whole, uint32_t seed) : whole_(whole), rng_(seed) {}
+  std::string Prepare(const StockArea& area, const StockSettings& settings) override {
+    std::string error = whole_.Prepare(area, settings);
+    Part();
+    return error;
+  }
+  void SetToolRadius(int32_t r) override {
+    lower_.SetToolRadius(r);
+    upper_.SetToolRadius(r);
+  }
+  void CutRun(ToolPoint from, ToolPoint to) override {
+    lower_.CutRun(from, to);
+    upper_.CutRun(from, to);
+  }
+  void CutStep(ToolPoint from, ToolPoint to) override {
+    lower_.CutStep(from, to);
+    upper_.CutStep(from, to);
+  }
+  void CutSteps(ToolPoint from, ToolPoint to, const uint8_t* codes, size_t n, int32_t zUnit) override {
+    lower_.CutSteps(from, to, codes, n, zUnit);
+    upper_.CutSteps(from, to, codes, n, zUnit);
+  }
+  void MoveEnded(const StockMoveEnd& move) override {
+    whole_.TellMove(move, static_cast<uint8_t>(lower_.TakeEvents() | upper_.TakeEvents()));
+  }
+  // What changed is asked at every second Sync only: asking cuts a ball's chord under way, which
+  // is otherwise handed to the parts.
+  void Sync(std::vector<StockMoveEvents>& met) override {
+    whole_.Rejoin(lower_, upper_);
+    whole_.Sync(met);
+    asked_ = !asked_;
+    if (asked_) changed_ = whole_.TakeChanged();
+    Part();
+  }
+  // Whether the last Sync asked what changed, and what the stock said had changed since it last
+  // asked.
+  bool Asked() const { return asked_; }
+  CellRect Changed() const { return changed_; }
+
+ private:
+  void Part() {
+    const int32_t h = whole_.Map().Height();
+    const int kind = std::uniform_int_distribution<int>(0, 3)(rng_);
+    const int32_t split = kind == 0 ? 1 : kind == 1 ? h - 1 : std::uniform_int_distribution<int32_t>(1, h - 1)(rng_);
+    lower_.ShareRowsOf(whole_, 0, split);
+    upper_.ShareRowsOf(whole_, split, h);
+  }
+
+  Stock& whole_;
+  std::mt19937 rng_;
+  Stock lower_, upper_;
+  bool asked_ = false;
+  CellRect changed_;
+};
+
+TEST_P(WorkerWalk, TwoPartsOfTheRowsCutTheMapAndFindTheEventsOfTheWholeStock) {
+  // The same walks, parted at every Sync (every 997 calls), against the stock cutting them itself.
+  const auto& [given, end] = GetParam();
+  const CallWalk walk{given.seed, std::min(given.calls, 40000), 997};
+  StockSettings settings;
+  settings.tool = end;
+  settings.cellMm = 0.02;
+  StepByStepStock truth;
+  ASSERT_EQ(truth.Prepare(Area(), settings), "");
+  std::vector<StockMoveEvents> truthMet;
+  std::vector<HeightMap> truthMaps;
+  // Asking what changed cuts a ball's chord under way: the truth is asked when the parted stock is.
+  bool ask = false;
+  Walk(walk, truth, truthMet, [&](int) {
+    ask = !ask;
+    if (ask) truth.TakeChanged();
+    truthMaps.push_back(truth.Map());
+  });
+
+  Stock whole;
+  PartedStock parted(whole, given.seed);
+  ASSERT_EQ(parted.Prepare(Area(), settings), "");
+  std::vector<StockMoveEvents> met;
+  size_t checked = 0;
+  Walk(walk, parted, met, [&](int k) {
+    ASSERT_LT(checked, truthMaps.size());
+    const std::string what = "after " + std::to_string(k) + " calls";
+    ExpectSameMap(whole.Map(), truthMaps[checked], what);
+    if (parted.Asked()) {
+      // Every cell that changed since it was last asked lies in what the stock says changed.
+      const HeightMap& now = truthMaps[checked];
+      const CellRect r = parted.Changed();
+      int outside = 0;
+      for (int32_t j = 0; j < now.Height(); ++j)
+        for (int32_t i = 0; i < now.Width(); ++i) {
+          const uint16_t before = checked < 2 ? now.TopLevel() : truthMaps[checked - 2].At(i, j);
+          if (now.At(i, j) != before && (i < r.i0 || i > r.i1 || j < r.j0 || j > r.j1)) ++outside;
+        }
+      EXPECT_EQ(outside, 0) << what;
+    }
+    ++checked;
+  });
+  EXPECT_EQ(checked, truthMaps.size());
+  if (parted.Asked()) truth.TakeChanged();  // as the last Sync asked the parted stock
+  ExpectSameMap(whole.Map(), truth.Map(), "at the end");
+  ExpectSameEvents(met, truthMet, "events");
+}
 
 // A stock whose cutting fails as memory runs out, on the `failAt`th straight run.
 class FailingStock : public Stock {
