@@ -145,21 +145,17 @@ void Stock::Reset() {
 void Stock::ShareRowsOf(Stock& whole, int32_t j0, int32_t j1) {
   map_.ShareRows(whole.map_, j0, j1);
   area_ = whole.area_;
-  if (disc_.Radius() != whole.disc_.Radius()) {
-    disc_ = whole.disc_;
-    shapes_.clear();
-    shapeBuilt_.clear();
-  }
+  if (disc_.Radius() != whole.disc_.Radius()) disc_ = whole.disc_;
   end_ = whole.end_;
   // The one-step shapes are relative to the cell of a step's start and its place in it, the same
   // on a part's grid as on the whole's (a part starts on a whole row): the lower part takes them
-  // along, the upper builds its own (kept from one sharing to the next while the tool is the same).
+  // along, the upper a copy (building them again costs more).
   if (j0 == 0) {
     shapes_ = std::move(whole.shapes_);
     shapeBuilt_ = std::move(whole.shapeBuilt_);
-  } else if (!shapes_.empty() && shapes_.size() != whole.shapes_.size()) {
-    shapes_.clear();
-    shapeBuilt_.clear();
+  } else {
+    shapes_ = whole.shapes_;
+    shapeBuilt_ = whole.shapeBuilt_;
   }
   placed_ = whole.placed_;
   last_ = whole.last_;

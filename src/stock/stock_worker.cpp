@@ -157,11 +157,12 @@ void StockWorker::Share(std::unique_lock<std::mutex>& lock, std::vector<StockMov
   busy_ = true;
   std::exception_ptr failure;
   try {
+    if (parts_ == nullptr) parts_ = std::make_unique<Parts>();
     const int32_t split = SplitRow();
-    lower_.ShareRowsOf(stock_, 0, split);
-    upper_.ShareRowsOf(stock_, split, stock_.Map().Height());
-    lowerEvents_.clear();
-    upperEvents_.clear();
+    parts_->lower.ShareRowsOf(stock_, 0, split);
+    parts_->upper.ShareRowsOf(stock_, split, stock_.Map().Height());
+    parts_->lowerEvents.clear();
+    parts_->upperEvents.clear();
     upperDone_ = false;
     upperFailed_ = nullptr;
     sharing_ = true;
@@ -173,7 +174,7 @@ void StockWorker::Share(std::unique_lock<std::mutex>& lock, std::vector<StockMov
     lock.unlock();
     room_.notify_all();
     try {
-      for (const Batch& batch : shared_) Cut(lower_, batch, &lowerEvents_);
+      for (const Batch& batch : shared_) Cut(parts_->lower, batch, &parts_->lowerEvents);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -181,13 +182,13 @@ void StockWorker::Share(std::unique_lock<std::mutex>& lock, std::vector<StockMov
     work_.wait(lock, [this] { return upperDone_; });
     sharing_ = false;
     if (failure == nullptr) failure = upperFailed_;
-    stock_.Rejoin(lower_, upper_);
+    stock_.Rejoin(parts_->lower, parts_->upper);
     try {
       if (failure == nullptr) {
         size_t k = 0;
         for (const Batch& batch : shared_)
           for (const StockMoveEnd& end : batch.ends) {
-            stock_.TellMove(end, lowerEvents_[k] | upperEvents_[k]);
+            stock_.TellMove(end, parts_->lowerEvents[k] | parts_->upperEvents[k]);
             ++k;
           }
         stock_.Sync(met);
@@ -254,7 +255,7 @@ void StockWorker::Help(std::unique_lock<std::mutex>& lock, Enough enough) {
   lock.unlock();
   std::exception_ptr failure;
   try {
-    for (const Batch& batch : shared_) Cut(upper_, batch, &upperEvents_);
+    for (const Batch& batch : shared_) Cut(parts_->upper, batch, &parts_->upperEvents);
   } catch (...) {
     failure = std::current_exception();
   }

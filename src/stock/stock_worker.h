@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -195,8 +196,11 @@ class StockWorker final : public StockSink {
   bool upperDone_ = false;
   std::exception_ptr upperFailed_;
   std::deque<Batch> shared_;
-  Stock lower_, upper_;
-  std::vector<uint8_t> lowerEvents_, upperEvents_;
+  struct Parts {
+    Stock lower, upper;
+    std::vector<uint8_t> lowerEvents, upperEvents;
+  };
+  std::unique_ptr<Parts> parts_;  // made at the first sharing
   size_t shares_ = 0;
   std::thread thread_;
 };
