@@ -162,7 +162,9 @@ TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
     });
     EXPECT_TRUE(worker.Threaded());
     // A long walk leaves the worker many batches behind at its end: the run's thread helps.
-    if (walk.calls >= 100000) EXPECT_GT(worker.Shares(), 0u);
+    if (walk.calls >= 100000) {
+      EXPECT_GT(worker.Shares(), 0u);
+    }
   }
   EXPECT_EQ(checked, truthMaps.size());
   ExpectSameMap(cut.Map(), truth.Map(), "at the end");
