@@ -229,7 +229,7 @@ int32_t StockWorker::SplitRow() const {
         spread(std::min(c.from.y, c.to.y), std::max(c.from.y, c.to.y), work);
         total += work;
       } else if (c.kind == Call::kStep || c.kind == Call::kSteps) {
-        // A group's steps lie near its start: it holds at most a batch's steps.
+        // A group's steps are counted where it starts (it holds at most a batch's work of them).
         const double work = c.kind == Call::kStep ? 1.0 : static_cast<double>(c.to.x);
         spread(c.from.y, c.from.y, work);
         total += work;
