@@ -280,10 +280,11 @@ TEST(DialectOption, ChoosesAndTellsWhy) {
 }
 
 // The ISO examples: each is chosen as ISO, runs to its end without a note, a line passed over or a
-// warning, and draws.
+// warning, and draws. The run logs a user's runs leave beside them are no examples.
 TEST(IsoExamples, RunToTheirEndInTheIsoDialect) {
   size_t count = 0;
   for (const auto& entry : fs::directory_iterator(SourceDir() + "/examples/iso")) {
+    if (entry.path().extension() == ".LOG") continue;
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
     const std::string program = WriteFile(ScratchDir() + "/" + name, ReadFile(entry.path().string()));
