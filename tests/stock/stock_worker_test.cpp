@@ -136,11 +136,17 @@ class StepByStepStock : public Stock {
 
 class WorkerWalk : public ::testing::TestWithParam<std::tuple<CallWalk, ToolEnd>> {};
 
-TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
-  const auto& [walk, end] = GetParam();
+// The walks' stock: the tool end asked, cells of 0.02 mm.
+StockSettings WalkSettings(ToolEnd end) {
   StockSettings settings;
   settings.tool = end;
   settings.cellMm = 0.02;
+  return settings;
+}
+
+TEST_P(WorkerWalk, CutsTheMapAndFindsTheEventsOfTheStockItself) {
+  const auto& [walk, end] = GetParam();
+  const StockSettings settings = WalkSettings(end);
   // The truth: every call cut at once by the stock itself, steps one by one, its map copied at
   // each Sync point.
   StepByStepStock truth;
@@ -249,9 +255,7 @@ TEST_P(WorkerWalk, TwoPartsOfTheRowsCutTheMapAndFindTheEventsOfTheWholeStock) {
   // The same walks, parted at every Sync (every 997 calls), against the stock cutting them itself.
   const auto& [given, end] = GetParam();
   const CallWalk walk{given.seed, std::min(given.calls, 40000), 997};
-  StockSettings settings;
-  settings.tool = end;
-  settings.cellMm = 0.02;
+  const StockSettings settings = WalkSettings(end);
   StepByStepStock truth;
   ASSERT_EQ(truth.Prepare(Area(), settings), "");
   std::vector<StockMoveEvents> truthMet;
