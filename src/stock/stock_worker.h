@@ -49,7 +49,8 @@ class StockWorker final : public StockSink {
   static constexpr int64_t kRunStepsPerWork = 8;
   static constexpr size_t kQueuedCalls = size_t{1} << 17;
   static constexpr size_t kSpareBatches = 16;  // emptied batches kept for reuse
-  // A Sync helps when at least this many batches are queued, on a map of at least kShareRows rows.
+  // The run's thread helps when at least this many batches are queued, on a map of at least
+  // kShareRows rows.
   static constexpr size_t kShareBatches = 2;
   static constexpr int32_t kShareRows = 16;
 
@@ -189,8 +190,9 @@ class StockWorker final : public StockSink {
   bool ending_ = false;                     // the destructor: the worker leaves
   bool started_ = false;
   bool threaded_ = true;
-  // Sharing: a Sync waits to help; the calls shared (taken from the queue) and the two halves of
-  // the stock, each with its events at the ends of moves; the Sync's thread is done with its part.
+  // Sharing: the run's thread waits to help; the calls shared (taken from the queue) and the two
+  // parts of the stock, each with its events at the ends of moves; the run's thread is done with
+  // its part.
   bool helpWanted_ = false;
   bool sharing_ = false;
   bool upperDone_ = false;
