@@ -297,6 +297,37 @@ TEST_P(WorkerWalk, TwoPartsOfTheRowsCutTheMapAndFindTheEventsOfTheWholeStock) {
   ExpectSameEvents(met, truthMet, "events");
 }
 
+TEST(StockWorker, AStockPreparedAgainIsTheFreshStockOfItsNewArea) {
+  // A window's next DRAW: the same worker and stock prepared for another area (the same, smaller,
+  // far smaller, larger) after a walk cut the first one; the second walk must find the map and the
+  // events of a fresh stock.
+  const StockSettings settings = WalkSettings(ToolEnd::Flat);
+  auto scaled = [](double f) {
+    StockArea a = Area();
+    a.maxX = a.minX + static_cast<int32_t>((a.maxX - a.minX) * f);
+    a.maxY = a.minY + static_cast<int32_t>((a.maxY - a.minY) * f);
+    return a;
+  };
+  for (double f : {1.0, 0.7, 0.2, 1.5}) {
+    const std::string what = "area x" + std::to_string(f);
+    Stock cut;
+    StockWorker worker(cut);
+    ASSERT_EQ(worker.Prepare(Area(), settings), "");
+    std::vector<StockMoveEvents> met;
+    Walk(CallWalk{7, 20000, 0}, worker, met, [](int) {});
+    ASSERT_EQ(worker.Prepare(scaled(f), settings), "");
+    met.clear();
+    Walk(CallWalk{8, 20000, 0}, worker, met, [](int) {});
+
+    StepByStepStock truth;
+    ASSERT_EQ(truth.Prepare(scaled(f), settings), "");
+    std::vector<StockMoveEvents> truthMet;
+    Walk(CallWalk{8, 20000, 0}, truth, truthMet, [](int) {});
+    ExpectSameMap(cut.Map(), truth.Map(), what);
+    ExpectSameEvents(met, truthMet, what);
+  }
+}
+
 // A stock whose cutting fails as memory runs out, on the `failAt`th straight run.
 class FailingStock : public Stock {
  public:
