@@ -104,7 +104,8 @@ void Describe(benchmark::State& state, const Stock& stock, const CallRecorder& r
   state.counters["calls"] = static_cast<double>(r.calls.size());
 }
 
-// Making the map: its memory had and every cell written (the first touch of its pages included).
+// Making the map: its memory had. Nothing is written: fresh memory is uncut material, and the
+// system writes a page when a cut first touches it (in a run, while cutting).
 void BM_PocketJobMakeMap(benchmark::State& state) {
   const CallRecorder& r = PocketJobCalls();
   for (auto _ : state) {
@@ -117,7 +118,8 @@ void BM_PocketJobMakeMap(benchmark::State& state) {
   Describe(state, stock, r);
 }
 
-// Cutting: every call of the run on a map made and filled before the timing.
+// Cutting: every call of the run on a map made before the timing and set back to uncut between
+// repetitions, its pages had already (a run pays for those while it cuts).
 void BM_PocketJobCut(benchmark::State& state) {
   const CallRecorder& r = PocketJobCalls();
   Stock stock;

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   std::ofstream(prefix + "-depth.png", std::ios::binary) << EncodePng(rows);
   // The top row first: the map's rows run from the bottom.
   std::ofstream(prefix + "-height.png", std::ios::binary)
-      << EncodePngGrey16(map.Row(map.Height() - 1), -int64_t{map.Width()}, map.Width(), map.Height());
+      << EncodePngGrey16(map.Width(), map.Height(),
+                         [&map](int y, uint16_t* levels) { map.LevelsOfRow(map.Height() - 1 - y, levels); });
   return 0;
 }

@@ -107,7 +107,10 @@ std::string SaveHeightMap(const Stock& stock, OutputFile& out) {
     CompleteOutput(out, ENODATA);
     return NoStock(stock, out);
   }
-  const std::string png = EncodePngGrey16(map.Row(map.Height() - 1), -int64_t{map.Width()}, map.Width(), map.Height());
+  // The top row first: the map's rows run from the bottom.
+  const std::string png = EncodePngGrey16(map.Width(), map.Height(), [&map](int y, uint16_t* levels) {
+    map.LevelsOfRow(map.Height() - 1 - y, levels);
+  });
   if (png.empty()) {
     CompleteOutput(out, ENOMEM);
     return "cannot encode the " + out.what + " " + out.path + ": not enough memory";

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -126,9 +127,13 @@ std::string EncodePng(const PixelRows& image) {
   return PngFile(image.width, image.height, 8, 2, packed);
 }
 
-std::string EncodePngGrey16(const uint16_t* firstRow, int64_t stride, int width, int height) {
+std::string EncodePngGrey16(int width, int height, const std::function<void(int, uint16_t*)>& rowAt) {
   std::vector<unsigned char> packed;
-  auto filter = [&](int y, unsigned char* out) { FilterGrey16Row(firstRow + y * stride, width, out); };
+  std::vector<uint16_t> samples(static_cast<size_t>(std::max(width, 0)));
+  auto filter = [&](int y, unsigned char* out) {
+    rowAt(y, samples.data());
+    FilterGrey16Row(samples.data(), width, out);
+  };
   if (!DeflateRows(height, 1 + 2 * static_cast<size_t>(width), filter, packed)) return {};
   return PngFile(width, height, 16, 0, packed);
 }

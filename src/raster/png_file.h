@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "raster/line_raster.h"
@@ -12,9 +13,8 @@ namespace cnc {
 // The PNG of the pixels (0xffRRGGBB, the alpha byte ignored); empty only when zlib fails.
 std::string EncodePng(const PixelRows& image);
 
-// The 16-bit greyscale PNG of `height` rows of `width` samples, the first row at firstRow and each
-// next one `stride` samples on (negative to write a bottom-up buffer top row first); empty only
-// when zlib fails.
-std::string EncodePngGrey16(const uint16_t* firstRow, int64_t stride, int width, int height);
+// The 16-bit greyscale PNG of `height` rows of `width` samples, row y (0: the top one) written by
+// rowAt(y, samples); empty only when zlib fails.
+std::string EncodePngGrey16(int width, int height, const std::function<void(int, uint16_t*)>& rowAt);
 
 }  // namespace cnc

@@ -38,17 +38,19 @@ void StockMesh::LevelsOfRow(const HeightMap& map, int32_t r, std::vector<int32_t
   const int32_t half = stride_ / 2;
   const int32_t cj = std::min(r * stride_, map.Height() - 1);
   const int32_t j0 = std::max(cj - half, 0), j1 = std::min(cj + (stride_ - 1 - half), map.Height() - 1);
-  out.assign(static_cast<size_t>(cols_), 65535);
+  // The most each vertex's cells are cut below the top first, then as levels.
+  out.assign(static_cast<size_t>(cols_), -1);
   for (int32_t j = j0; j <= j1; ++j) {
-    const uint16_t* row = map.Row(j);
+    const uint16_t* row = map.DepthRow(j);
     for (int32_t c = 0; c < cols_; ++c) {
       const int32_t ci = std::min(c * stride_, map.Width() - 1);
       const int32_t i0 = std::max(ci - half, 0), i1 = std::min(ci + (stride_ - 1 - half), map.Width() - 1);
       int32_t deepest = out[static_cast<size_t>(c)];
-      for (int32_t i = i0; i <= i1; ++i) deepest = std::min<int32_t>(deepest, row[i]);
+      for (int32_t i = i0; i <= i1; ++i) deepest = std::max<int32_t>(deepest, row[i]);
       out[static_cast<size_t>(c)] = deepest;
     }
   }
+  for (int32_t& v : out) v = v < 0 ? 65535 : map.TopLevel() - v;
 }
 
 // Positions, normals and colours of surface row r from the levels of it and its neighbours.

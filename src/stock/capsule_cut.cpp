@@ -128,11 +128,12 @@ bool ForEachRowSpan(HeightMap& map, const CapsuleRows& rows, Fn&& fn) {
   return lowered;
 }
 
-// The same with the row's cells: fn(row, i0, i1, y).
+// The same with the row's cells, as depths (HeightMap::DepthRow): fn(row, i0, i1, y).
 template <typename Fn>
 bool ForEachSpan(HeightMap& map, const CapsuleRows& rows, Fn&& fn) {
-  return ForEachRowSpan(map, rows,
-                        [&map, &fn](int32_t j, int32_t i0, int32_t i1, int64_t y) { return fn(map.Row(j), i0, i1, y); });
+  return ForEachRowSpan(map, rows, [&map, &fn](int32_t j, int32_t i0, int32_t i1, int64_t y) {
+    return fn(map.DepthRow(j), i0, i1, y);
+  });
 }
 
 // The same less the disc round the first end (whose cells are cut already): fn(row, i0, i1, y) for
@@ -150,13 +151,13 @@ bool ForEachSpanBeyondFirstDisc(HeightMap& map, const CapsuleRows& rows, Fn&& fn
   for (int32_t j = j0; j <= j1; ++j, walk.Next()) {
     const int64_t y = walk.Y();
     if (steady.Holds(y)) {
-      if (steady.inside) lowered |= fn(map.Row(j), steady.i0, steady.i1, y);
+      if (steady.inside) lowered |= fn(map.DepthRow(j), steady.i0, steady.i1, y);
       continue;
     }
     const int n = walk.RowBeyondFirstDisc(spans);
     for (int k = 0; k < n; ++k) {
       int32_t i0, i1;
-      if (cells[k].Of(spans[k], i0, i1)) lowered |= fn(map.Row(j), i0, i1, y);
+      if (cells[k].Of(spans[k], i0, i1)) lowered |= fn(map.DepthRow(j), i0, i1, y);
     }
   }
   return lowered;
@@ -378,20 +379,20 @@ bool SpanCells(const StockGrid& grid, int64_t x0, const RowSpan& span, int32_t& 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 namespace {
 
-__attribute__((target("avx2"))) bool LowerCellsBy16(uint16_t* cells, int64_t n, uint16_t level) {
-  // As LowerCellsBy8, sixteen at a time.
-  const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(level));
+__attribute__((target("avx2"))) bool DeepenCellsBy16(uint16_t* cells, int64_t n, uint16_t depth) {
+  // As DeepenCellsBy8, sixteen at a time.
+  const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(depth));
   const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + n - 16));
-  const __m256i lastExcess = _mm256_subs_epu16(last, limit);
-  __m256i over = lastExcess;
+  const __m256i lastShort = _mm256_subs_epu16(limit, last);
+  __m256i under = lastShort;
   for (int64_t i = 0; i + 16 < n; i += 16) {
-    const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i));
-    const __m256i excess = _mm256_subs_epu16(h, limit);
-    over = _mm256_or_si256(over, excess);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + i), _mm256_sub_epi16(h, excess));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i));
+    const __m256i shortfall = _mm256_subs_epu16(limit, d);
+    under = _mm256_or_si256(under, shortfall);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + i), _mm256_add_epi16(d, shortfall));
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + n - 16), _mm256_sub_epi16(last, lastExcess));
-  return _mm256_testz_si256(over, over) == 0;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + n - 16), _mm256_add_epi16(last, lastShort));
+  return _mm256_testz_si256(under, under) == 0;
 }
 
 const bool kHasAvx2 = [] {
@@ -401,27 +402,29 @@ const bool kHasAvx2 = [] {
 
 }  // namespace
 
-bool LowerWideSpan(uint16_t* cells, int64_t n, uint16_t level) {
-  return kHasAvx2 ? LowerCellsBy16(cells, n, level) : LowerCellsBy8(cells, n, level);
+bool DeepenWideSpan(uint16_t* cells, int64_t n, uint16_t depth) {
+  return kHasAvx2 ? DeepenCellsBy16(cells, n, depth) : DeepenCellsBy8(cells, n, depth);
 }
 #else
-bool LowerWideSpan(uint16_t* cells, int64_t n, uint16_t level) {
-  bool lowered = false;
+bool DeepenWideSpan(uint16_t* cells, int64_t n, uint16_t depth) {
+  bool cut = false;
   for (int64_t i = 0; i < n; ++i) {
-    if (cells[i] > level) {
-      cells[i] = level;
-      lowered = true;
+    if (cells[i] < depth) {
+      cells[i] = depth;
+      cut = true;
     }
   }
-  return lowered;
+  return cut;
 }
 #endif
 
 bool CutFlat(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t level,
              bool skipFirstDisc) {
+  if (level >= map.TopLevel()) return false;  // at or above the top: nothing to cut
   const CapsuleRows rows(disc, x0, y0, x1, y1);
-  auto lower = [level](uint16_t* row, int32_t i0, int32_t i1, int64_t) { return LowerSpan(row, i0, i1, level); };
-  return skipFirstDisc ? ForEachSpanBeyondFirstDisc(map, rows, lower) : ForEachSpan(map, rows, lower);
+  const auto depth = static_cast<uint16_t>(map.TopLevel() - level);
+  auto cut = [depth](uint16_t* row, int32_t i0, int32_t i1, int64_t) { return DeepenSpan(row, i0, i1, depth); };
+  return skipFirstDisc ? ForEachSpanBeyondFirstDisc(map, rows, cut) : ForEachSpan(map, rows, cut);
 }
 
 namespace {
@@ -446,6 +449,7 @@ bool CutBall(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64
   const CapsuleRows rows(disc, x0, y0, x1, y1);
   const StockGrid& g = map.Grid();
   const double r = static_cast<double>(disc.Radius());
+  const int32_t top = map.TopLevel();  // the cells keep depths below it
   const int64_t dx = Hold(x1) - rows.X0(), dy = Hold(y1) - Hold(y0), y0h = Hold(y0);
   skipBehindStart = skipBehindStart && (dx != 0 || dy != 0);
   const FixedDivisor pitch(g.pitch);
@@ -466,9 +470,9 @@ bool CutBall(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, int64
     }
     for (int32_t i = i0; i <= i1; ++i) {
       const int64_t u = int64_t{g.x0} + int64_t{i} * g.pitch - rows.X0();
-      const int32_t level = map.LevelOf(zSteps + BallRise(r, SegmentDistance2(u, y - y0h, dx, dy)));
-      if (row[i] > level) {
-        row[i] = static_cast<uint16_t>(level);
+      const int32_t depth = top - map.LevelOf(zSteps + BallRise(r, SegmentDistance2(u, y - y0h, dx, dy)));
+      if (row[i] < depth) {
+        row[i] = static_cast<uint16_t>(depth);
         lowered = true;
       }
     }
@@ -493,6 +497,7 @@ bool CutFlatRamp(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, d
   const double len2 = static_cast<double>(dx * dx + dy * dy);
   if (len2 == 0) return lowered;
   const double r = static_cast<double>(disc.Radius());
+  const int32_t top = map.TopLevel();  // the cells keep depths below it
   lowered |= ForEachSpanBeyondFirstDisc(map, rows, [&](uint16_t* row, int32_t i0, int32_t i1, int64_t y) {
     const int64_t v = y - y0h;
     bool any = false;
@@ -502,9 +507,9 @@ bool CutFlatRamp(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, d
       const double cross = static_cast<double>(u * dy - v * dx);
       const double half = std::sqrt(std::max(r * r * len2 - cross * cross, 0.0));
       const double t = std::clamp((foot - half) / len2, 0.0, 1.0);
-      const int32_t level = map.LevelOf(z0 + (z1 - z0) * t);
-      if (row[i] > level) {
-        row[i] = static_cast<uint16_t>(level);
+      const int32_t depth = top - map.LevelOf(z0 + (z1 - z0) * t);
+      if (row[i] < depth) {
+        row[i] = static_cast<uint16_t>(depth);
         any = true;
       }
     }
@@ -519,6 +524,7 @@ bool CutBallRamp(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, d
   const StockGrid& g = map.Grid();
   const int64_t dx = Hold(x1) - rows.X0(), dy = Hold(y1) - Hold(y0), y0h = Hold(y0);
   const double r = static_cast<double>(disc.Radius());
+  const int32_t top = map.TopLevel();  // the cells keep depths below it
   const double ex = static_cast<double>(dx), ey = static_cast<double>(dy), ez = z1 - z0;
   const double len2 = ex * ex + ey * ey, e2 = len2 + ez * ez;
   return ForEachSpan(map, rows, [&](uint16_t* row, int32_t i0, int32_t i1, int64_t y) {
@@ -546,9 +552,9 @@ bool CutBallRamp(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, d
         }
       }
       if (!std::isfinite(z)) z = std::min(z0, z1) + r;  // a rim cell the rounding left out
-      const int32_t level = map.LevelOf(z);
-      if (row[i] > level) {
-        row[i] = static_cast<uint16_t>(level);
+      const int32_t depth = top - map.LevelOf(z);
+      if (row[i] < depth) {
+        row[i] = static_cast<uint16_t>(depth);
         lowered = true;
       }
     }

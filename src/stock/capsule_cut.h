@@ -157,49 +157,50 @@ bool CutBallRamp(HeightMap& map, const ToolDisc& disc, int64_t x0, int64_t y0, d
                  double z1);
 
 #if defined(__SSE2__)
-// Lowers n >= 8 cells to `level`, eight at a time: each loses its excess over the level (a
-// saturating subtraction), and the excesses are or-ed to tell whether any was lowered. The last
-// eight, which overlap the ones before where n is no multiple of eight (lowering a cell twice
-// changes nothing), are read first: read after the stores before them, they would wait for those
-// to reach the cache.
-inline bool LowerCellsBy8(uint16_t* cells, int64_t n, uint16_t level) {
-  const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(level));
+// Deepens n >= 8 cells (kept as depths below the top, HeightMap) to at least `depth`, eight at a
+// time: each gains its shortfall (a saturating subtraction), and the shortfalls are or-ed to tell
+// whether any was cut. The last eight, which overlap the ones before where n is no multiple of
+// eight (cutting a cell twice changes nothing), are read first: read after the stores before them,
+// they would wait for those to reach the cache.
+inline bool DeepenCellsBy8(uint16_t* cells, int64_t n, uint16_t depth) {
+  const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(depth));
   const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + n - 8));
-  const __m128i lastExcess = _mm_subs_epu16(last, limit);
-  __m128i over = lastExcess;
+  const __m128i lastShort = _mm_subs_epu16(limit, last);
+  __m128i under = lastShort;
   for (int64_t i = 0; i + 8 < n; i += 8) {
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-    const __m128i excess = _mm_subs_epu16(h, limit);
-    over = _mm_or_si128(over, excess);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_sub_epi16(h, excess));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+    const __m128i shortfall = _mm_subs_epu16(limit, d);
+    under = _mm_or_si128(under, shortfall);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_add_epi16(d, shortfall));
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + n - 8), _mm_sub_epi16(last, lastExcess));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + n - 8), _mm_add_epi16(last, lastShort));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(under, _mm_setzero_si128())) != 0xFFFF;
 }
 #endif
 
-// Spans of at least kWideSpan cells go to LowerWideSpan, which takes sixteen at a time where the
+// Spans of at least kWideSpan cells go to DeepenWideSpan, which takes sixteen at a time where the
 // processor can (AVX2), else eight.
 inline constexpr int64_t kWideSpan = 48;
-bool LowerWideSpan(uint16_t* cells, int64_t n, uint16_t level);
+bool DeepenWideSpan(uint16_t* cells, int64_t n, uint16_t depth);
 
-// Lowers cells i0 .. i1 of a row to `level`; whether any was above it. Inline: it runs for every
-// scan line of every cut, most of them a few dozen cells, many (a step's new edge) one or two.
-inline bool LowerSpan(uint16_t* row, int32_t i0, int32_t i1, uint16_t level) {
+// Cuts cells i0 .. i1 of a row of depths (HeightMap::DepthRow) to at least `depth` below the top;
+// whether any was above it. Inline: it runs for every scan line of every cut, most of them a few
+// dozen cells, many (a step's new edge) one or two.
+inline bool DeepenSpan(uint16_t* row, int32_t i0, int32_t i1, uint16_t depth) {
   uint16_t* cells = row + i0;
   const int64_t n = int64_t{i1} - i0 + 1;
-  if (n >= kWideSpan) return LowerWideSpan(cells, n, level);
+  if (n >= kWideSpan) return DeepenWideSpan(cells, n, depth);
 #if defined(__SSE2__)
-  if (n >= 8) return LowerCellsBy8(cells, n, level);
+  if (n >= 8) return DeepenCellsBy8(cells, n, depth);
 #endif
-  bool lowered = false;
+  bool cut = false;
   for (int64_t i = 0; i < n; ++i) {
-    if (cells[i] > level) {
-      cells[i] = level;
-      lowered = true;
+    if (cells[i] < depth) {
+      cells[i] = depth;
+      cut = true;
     }
   }
-  return lowered;
+  return cut;
 }
 
 }  // namespace cnc

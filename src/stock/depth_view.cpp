@@ -163,13 +163,13 @@ void RenderDepth(const HeightMap& map, const DepthRange& range, const DepthViewp
     int32_t* out = level.data() + static_cast<size_t>(py) * static_cast<size_t>(width);
     for (int px = 0; px < width; ++px) {
       if (!colIn[static_cast<size_t>(px)]) continue;
-      int32_t deepest = 65535;
+      int32_t deepest = -1;  // the most any of the pixel's cells is cut below the top
       for (int32_t j = r0; j <= r1; ++j) {
-        const uint16_t* row = map.Row(j);
+        const uint16_t* row = map.DepthRow(j);
         for (int32_t i = col0[static_cast<size_t>(px)]; i <= col1[static_cast<size_t>(px)]; ++i)
-          deepest = std::min<int32_t>(deepest, row[i]);
+          deepest = std::max<int32_t>(deepest, row[i]);
       }
-      out[px] = deepest;
+      out[px] = deepest < 0 ? 65535 : map.TopLevel() - deepest;
     }
   }
   // The surface's slope from the neighbouring pixels' levels, in steps of height per step across.

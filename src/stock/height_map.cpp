@@ -26,7 +26,7 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 CellBuffer::CellBuffer(const CellBuffer& other) {
   if (other.count_ == 0) return;
-  if (!Allocate(other.count_, 0)) throw std::bad_alloc();
+  if (!Allocate(other.count_)) throw std::bad_alloc();
   std::copy(other.begin(), other.end(), cells_);
 }
 
@@ -44,13 +44,14 @@ CellBuffer& CellBuffer::operator=(CellBuffer other) noexcept {
   return *this;
 }
 
-bool CellBuffer::Allocate(size_t count, uint16_t value, bool fill) {
+bool CellBuffer::Allocate(size_t count) {
   Release();
   if (count == 0) return true;
   if (count > std::numeric_limits<size_t>::max() / sizeof(uint16_t) - kHugePage) return false;
   const size_t bytes = count * sizeof(uint16_t);
   if (bytes >= kLargeBlock) {
-    // One huge page more than asked, so that the cells can start on a huge page's boundary.
+    // One huge page more than asked, so that the cells can start on a huge page's boundary. The
+    // system hands the pages over zeroed, each when it is first touched.
     const size_t mapped = bytes + kHugePage;
     void* block = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return false;
@@ -60,12 +61,11 @@ bool CellBuffer::Allocate(size_t count, uint16_t value, bool fill) {
     blockBytes_ = mapped;
     cells_ = reinterpret_cast<uint16_t*>(start);
   } else {
-    cells_ = new (std::nothrow) uint16_t[count];
+    cells_ = new (std::nothrow) uint16_t[count]();
     if (cells_ == nullptr) return false;
     block_ = cells_;
   }
   count_ = count;
-  if (fill) std::fill(cells_, cells_ + count_, value);
   return true;
 }
 
@@ -117,13 +117,13 @@ int32_t HeightMap::PlanBottom(const StockPlan& plan) {
   return static_cast<int32_t>(std::max<int64_t>(bottom, -65535));
 }
 
-bool HeightMap::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep, bool fill) {
+bool HeightMap::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep) {
   Release();
   if (grid.width <= 0 || grid.height <= 0 || grid.pitch <= 0 || bottomZ >= 0 || bottomZ < -65535) return false;
   if (levelsPerStep <= 0) levelsPerStep = std::clamp<int32_t>(65535 / -bottomZ, 1, kMaxLevelsPerStep);
   if (int64_t{-bottomZ} * levelsPerStep > 65535) return false;
   const auto top = static_cast<uint16_t>(-bottomZ * levelsPerStep);
-  if (!cells_.Allocate(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height), top, fill)) return false;
+  if (!cells_.Allocate(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height))) return false;
   grid_ = grid;
   bottomZ_ = bottomZ;
   levelsPerStep_ = levelsPerStep;
@@ -143,10 +143,15 @@ bool HeightMap::CellAt(double x, double y, int32_t& i, int32_t& j) const {
 
 uint16_t HeightMap::LowestLevel() const {
   if (cells_.empty()) return top_;
-  return *std::min_element(cells_.begin(), cells_.end());
+  return static_cast<uint16_t>(top_ - *std::max_element(cells_.begin(), cells_.end()));
 }
 
-void HeightMap::Reset() { std::fill(cells_.begin(), cells_.end(), top_); }
+void HeightMap::LevelsOfRow(int32_t j, uint16_t* out) const {
+  const uint16_t* row = DepthRow(j);
+  for (int32_t i = 0; i < grid_.width; ++i) out[i] = static_cast<uint16_t>(top_ - row[i]);
+}
+
+void HeightMap::Reset() { std::fill(cells_.begin(), cells_.end(), uint16_t{0}); }
 
 void HeightMap::ShareRows(HeightMap& whole, int32_t j0, int32_t j1) {
   grid_ = whole.grid_;
@@ -155,7 +160,7 @@ void HeightMap::ShareRows(HeightMap& whole, int32_t j0, int32_t j1) {
   bottomZ_ = whole.bottomZ_;
   levelsPerStep_ = whole.levelsPerStep_;
   top_ = whole.top_;
-  cells_.Borrow(whole.Row(j0), static_cast<size_t>(grid_.height) * static_cast<size_t>(grid_.width));
+  cells_.Borrow(whole.DepthRow(j0), static_cast<size_t>(grid_.height) * static_cast<size_t>(grid_.width));
 }
 
 void HeightMap::Release() {

@@ -1,6 +1,9 @@
 // The height map of the material (the stock): a grid of cells over an area of the machine, each
 // holding the height of the material's top at the cell's centre, 16 bits a cell. Its top is Z 0,
-// where the material starts; its bottom lies a little below the deepest cut.
+// where the material starts; its bottom lies a little below the deepest cut. A cell keeps how far
+// below the top the material has been cut, so that 0 is uncut material: the memory the system
+// hands over, all zeros, is a fresh stock as it comes, and a page where nothing is cut is never
+// written.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +12,7 @@
 
 namespace cnc {
 
-// The cells' memory: one block, filled with one level when it is made. A large block asks the
+// The cells' memory: one block, all zeros when it is made. A large block asks the
 // system for huge pages, so that a map of millions of cells costs a few page faults instead of
 // thousands (the making of the map is a fair part of a short run).
 class CellBuffer {
@@ -20,9 +23,8 @@ class CellBuffer {
   CellBuffer& operator=(CellBuffer other) noexcept;
   ~CellBuffer() { Release(); }
 
-  // `count` cells of `value` (left as they come when not `fill`); false, and no cells, when the
-  // memory cannot be had.
-  bool Allocate(size_t count, uint16_t value, bool fill = true);
+  // `count` cells of 0; false, and no cells, when the memory cannot be had.
+  bool Allocate(size_t count);
   // `count` cells that belong to someone else (a part of another buffer), never given back here.
   void Borrow(uint16_t* cells, size_t count);
   void Release();
@@ -77,9 +79,7 @@ class HeightMap {
   // A stock of uncut material on `grid`, its bottom at bottomZ steps (below 0), heights held in
   // 1/levelsPerStep of a step (0: the finest that keeps the depth within 16 bits). False, and an
   // empty map, when the memory cannot be had or the grid is not sound.
-  // Without `fill` the cells hold anything until Reset: the memory is had at once, the pages
-  // written (the larger part of making a large map) by whoever calls Reset.
-  bool Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep = 0, bool fill = true);
+  bool Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep = 0);
 
   const StockGrid& Grid() const { return grid_; }
   int32_t Width() const { return grid_.width; }
@@ -103,9 +103,13 @@ class HeightMap {
     return static_cast<double>(bottomZ_) + static_cast<double>(level) / levelsPerStep_;
   }
 
-  uint16_t At(int32_t i, int32_t j) const { return cells_[Index(i, j)]; }
-  uint16_t* Row(int32_t j) { return cells_.data() + Index(0, j); }
-  const uint16_t* Row(int32_t j) const { return cells_.data() + Index(0, j); }
+  // The level of cell (i, j).
+  uint16_t At(int32_t i, int32_t j) const { return static_cast<uint16_t>(top_ - cells_[Index(i, j)]); }
+  // Row j as it is kept: each cell how many levels below TopLevel() it is cut (0: uncut).
+  uint16_t* DepthRow(int32_t j) { return cells_.data() + Index(0, j); }
+  const uint16_t* DepthRow(int32_t j) const { return cells_.data() + Index(0, j); }
+  // The levels of row j into `out` (Width() of them).
+  void LevelsOfRow(int32_t j, uint16_t* out) const;
   // The cell whose centre is nearest to (x, y) steps; false outside the map.
   bool CellAt(double x, double y, int32_t& i, int32_t& j) const;
   // The deepest level anywhere, TopLevel() when nothing is cut.

@@ -69,13 +69,13 @@ int32_t BottomOf(const StockPlan& plan, const StockArea& area, const StockSettin
   return static_cast<int32_t>(-MmToSteps(-settings.bottomMm, spm, 1, 65535, false));
 }
 
-std::string Stock::Prepare(const StockArea& area, const StockSettings& settings, bool fill) {
+std::string Stock::Prepare(const StockArea& area, const StockSettings& settings) {
   area_ = area;
   error_.clear();
   end_ = settings.tool;
   const StockPlan plan = PlanOf(area, settings);
   const StockGrid grid = HeightMap::PlanGrid(plan);
-  if (!Create(grid, BottomOf(plan, area, settings), 0, fill)) {
+  if (!Create(grid, BottomOf(plan, area, settings), 0)) {
     const double megabytes = static_cast<double>(grid.width) * static_cast<double>(grid.height) * 2 / (1 << 20);
     error_ = "the stock (" + std::to_string(grid.width) + " x " + std::to_string(grid.height) + " cells, " +
              std::to_string(static_cast<int64_t>(std::ceil(megabytes))) + " MB) could not be made: not enough memory";
@@ -107,11 +107,11 @@ void Stock::Sync(std::vector<StockMoveEvents>& met) {
   met_.clear();
 }
 
-bool Stock::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep, bool fill) {
+bool Stock::Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep) {
   chordOpen_ = false;
   chordSteps_.clear();
   chordSteps_.reserve(kChordSteps);
-  const bool made = map_.Create(grid, bottomZ, levelsPerStep, fill);  // all uncut (after FillMap)
+  const bool made = map_.Create(grid, bottomZ, levelsPerStep);  // all uncut
   shapes_.clear();
   shapeBuilt_.clear();
   placed_ = false;
@@ -357,13 +357,15 @@ Stock::StepCell Stock::CellOfStep(ToolPoint from) const {
 bool Stock::CutKeptShape(const StepCell& at, int dx, int dy, uint16_t level) {
   const StockGrid& g = map_.Grid();
   const auto& shape = StepShape(dx, dy, at.phaseX, at.phaseY);
+  const auto depth = static_cast<uint16_t>(map_.TopLevel() - level);  // level lies below the top
   bool lowered = false;
   for (const ShapeRow& s : shape) {
     const int64_t j = at.j + s.dj;
     if (j < 0 || j >= g.height) continue;
     const int64_t i0 = std::max<int64_t>(at.i + s.i0, 0), i1 = std::min<int64_t>(at.i + s.i1, int64_t{g.width} - 1);
     if (i0 <= i1)
-      lowered |= LowerSpan(map_.Row(static_cast<int32_t>(j)), static_cast<int32_t>(i0), static_cast<int32_t>(i1), level);
+      lowered |= DeepenSpan(map_.DepthRow(static_cast<int32_t>(j)), static_cast<int32_t>(i0),
+                            static_cast<int32_t>(i1), depth);
   }
   return lowered;
 }

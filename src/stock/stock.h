@@ -32,16 +32,11 @@ int32_t BottomOf(const StockPlan& plan, const StockArea& area, const StockSettin
 class Stock : public StockSink {
  public:
   // The map to cut (kept by the stock; Map() hands it out).
-  bool Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep = 0, bool fill = true);
+  bool Create(const StockGrid& grid, int32_t bottomZ, int32_t levelsPerStep = 0);
   // A run's stock (StockSink): planned, created and given the settings' tool end. Error() keeps
-  // the reason when it could not be made.
-  std::string Prepare(const StockArea& area, const StockSettings& settings) override {
-    return Prepare(area, settings, true);
-  }
-  // The same, its cells left unwritten when not `fill`: FillMap writes them, before any cut
-  // (the worker thread does, so that the run need not wait for a large map's pages).
-  std::string Prepare(const StockArea& area, const StockSettings& settings, bool fill);
-  void FillMap() { map_.Reset(); }
+  // the reason when it could not be made. A fresh map is uncut as the system hands its memory
+  // over: nothing is written until a cut reaches it.
+  std::string Prepare(const StockArea& area, const StockSettings& settings) override;
   const std::string& Error() const { return error_; }
   // What the last Prepare was given: the units to read the map in (ScaleOf).
   const StockArea& Area() const { return area_; }

@@ -23,12 +23,7 @@ std::string StockWorker::Prepare(const StockArea& area, const StockSettings& set
   // What a pass before left unasked belongs to it, not to the fresh stock.
   std::vector<StockMoveEvents> before;
   Sync(before);
-  std::string error = stock_.Prepare(area, settings, false);
-  if (error.empty()) {
-    Add(Call::kFill, ToolPoint{}, ToolPoint{});
-    Hand();  // at once: the worker writes the cells while the run begins
-  }
-  return error;
+  return stock_.Prepare(area, settings);
 }
 
 void StockWorker::SetToolRadius(int32_t radiusSteps) {
@@ -292,9 +287,6 @@ void StockWorker::Cut(Stock& stock, const Batch& batch, std::vector<uint8_t>* mo
         }
         break;
       }
-      case Call::kFill:
-        stock.FillMap();
-        break;
       case Call::kSteps: {
         const int32_t unit = c.to.z;
         const uint8_t* codes = batch.steps.data() + c.to.y;

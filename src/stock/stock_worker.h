@@ -60,7 +60,7 @@ class StockWorker final : public StockSink {
   StockWorker& operator=(const StockWorker&) = delete;
 
   // Waits for the calls before, then makes the stock on the caller's thread: its error is known
-  // at once. Its cells are written by the worker, as its first call: the run goes on meanwhile.
+  // at once. A fresh map needs no writing (Stock::Prepare).
   std::string Prepare(const StockArea& area, const StockSettings& settings) override;
   void SetToolRadius(int32_t radiusSteps) override;
   void CutRun(ToolPoint from, ToolPoint to) override {
@@ -107,7 +107,7 @@ class StockWorker final : public StockSink {
 
  private:
   struct Call {
-    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd, kFill, kSteps };
+    enum Kind : uint8_t { kRun, kStep, kTool, kMoveEnd, kSteps };
     Kind kind;
     // kTool: the radius in from.x. kSteps: the first step's start in from; to.x steps, their codes
     // from to.y in the batch's steps, to.z the Z unit.

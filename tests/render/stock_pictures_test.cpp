@@ -43,7 +43,9 @@ TEST(HeightMapPng, QtReadsEverySampleBackTopRowFirst) {
                  {static_cast<int32_t>(rng() % 37), static_cast<int32_t>(rng() % 23), 0});
   }
   const HeightMap& map = stock.Map();
-  const std::string png = EncodePngGrey16(map.Row(map.Height() - 1), -int64_t{map.Width()}, map.Width(), map.Height());
+  const std::string png = EncodePngGrey16(map.Width(), map.Height(), [&map](int y, uint16_t* levels) {
+    map.LevelsOfRow(map.Height() - 1 - y, levels);
+  });
   const QImage image = Decode(png);
   ASSERT_FALSE(image.isNull());
   ASSERT_EQ(image.format(), QImage::Format_Grayscale16);

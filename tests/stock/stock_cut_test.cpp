@@ -90,23 +90,27 @@ std::vector<std::string> Picture(const HeightMap& map, int32_t level) {
   return rows;
 }
 
-TEST(StockCut, LowerSpanLowersExactlyItsCellsAndTellsWhetherAnyWasAbove) {
+TEST(StockCut, DeepenSpanCutsExactlyItsCellsAndTellsWhetherAnyWasAbove) {
   // Every length from one cell to beyond the widest step of the vector paths, at every offset
-  // within a vector, over random heights: against a cell-by-cell reference.
+  // within a vector, over random depths (0 and 65535 among them): against a cell-by-cell
+  // reference.
   std::mt19937 rng(9);
   std::vector<uint16_t> row(300), want(300);
   for (int32_t n = 1; n <= 200; ++n) {
     for (int32_t i0 = 0; i0 < 17; ++i0) {
-      for (const int spread : {3, 600}) {  // heights near the level, and all over
-        for (uint16_t& h : row) h = static_cast<uint16_t>(500 + std::uniform_int_distribution<int>(-spread, spread)(rng));
-        const auto level = static_cast<uint16_t>(spread == 3 ? 497 + n % 8 : 500);
+      for (const int spread : {3, 600, 40000}) {  // depths near the cut, all over, and to the ends
+        for (uint16_t& d : row) {
+          const int v = 500 + std::uniform_int_distribution<int>(-spread, spread)(rng);
+          d = static_cast<uint16_t>(std::clamp(v, 0, 65535));
+        }
+        const auto depth = static_cast<uint16_t>(spread == 3 ? 497 + n % 8 : (spread == 600 ? 500 : 65535 * (n % 2)));
         want = row;
         bool above = false;
         for (int32_t i = i0; i < i0 + n; ++i) {
-          above |= want[static_cast<size_t>(i)] > level;
-          want[static_cast<size_t>(i)] = std::min(want[static_cast<size_t>(i)], level);
+          above |= want[static_cast<size_t>(i)] < depth;
+          want[static_cast<size_t>(i)] = std::max(want[static_cast<size_t>(i)], depth);
         }
-        ASSERT_EQ(LowerSpan(row.data(), i0, i0 + n - 1, level), above) << "n " << n << " at " << i0;
+        ASSERT_EQ(DeepenSpan(row.data(), i0, i0 + n - 1, depth), above) << "n " << n << " at " << i0;
         ASSERT_EQ(row, want) << "n " << n << " at " << i0;
       }
     }

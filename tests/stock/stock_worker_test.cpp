@@ -194,12 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Walks, WorkerWalk,
 class PartedStock : public StockSink {
  public:
   PartedStock(Stock& whole, uint32_t seed) : whole_(whole), rng_(seed) {}
-  // The cells are written by the parts, each its own rows, as a worker's first call.
   std::string Prepare(const StockArea& area, const StockSettings& settings) override {
-    std::string error = whole_.Prepare(area, settings, false);
+    std::string error = whole_.Prepare(area, settings);
     Part();
-    lower_.FillMap();
-    upper_.FillMap();
     return error;
   }
   void SetToolRadius(int32_t r) override {
