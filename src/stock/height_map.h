@@ -14,7 +14,7 @@ namespace cnc {
 
 // The cells' memory: one block, all zeros when it is made. A large block asks the
 // system for huge pages, so that a map of millions of cells costs a few page faults instead of
-// thousands (the making of the map is a fair part of a short run).
+// thousands (the first touch of its pages is a fair part of a short run).
 class CellBuffer {
  public:
   CellBuffer() = default;
