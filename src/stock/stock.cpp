@@ -144,7 +144,6 @@ void Stock::Reset() {
 
 void Stock::ShareRowsOf(Stock& whole, int32_t j0, int32_t j1) {
   map_.ShareRows(whole.map_, j0, j1);
-  area_ = whole.area_;
   if (disc_.Radius() != whole.disc_.Radius()) disc_ = whole.disc_;
   end_ = whole.end_;
   // The one-step shapes are relative to the cell of a step's start and its place in it, the same
